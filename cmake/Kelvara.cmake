@@ -1,0 +1,34 @@
+# Helpers shared by the folder build files.
+
+# kelvara_sources(<var> <dir>...): the .cpp files of the given folders (relative to the
+# repository root), picked up again whenever a file is added.
+function(kelvara_sources out)
+    set(result)
+    foreach(dir ${ARGN})
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# kelvara_static_library(<name> <dirs> LIBS <libs>): a static library of the folders' sources;
+# nothing is defined while the folders hold no source yet.
+function(kelvara_static_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+    kelvara_sources(srcs ${ARG_DIRS})
+    if(srcs)
+        add_library(${name} STATIC ${srcs})
+        target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    endif()
+endfunction()
+
+# The libraries a target may link, in dependency order, limited to the ones that exist.
+function(kelvara_existing_targets out)
+    set(result)
+    foreach(t ${ARGN})
+        if(TARGET ${t})
+            list(APPEND result ${t})
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()

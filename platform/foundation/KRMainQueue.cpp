@@ -1,0 +1,90 @@
+#include "platform/foundation/KRMainQueue.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+void runGuarded(const KRMainQueue::Block& block) {
+    try {
+        block();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Kelvara: uncaught exception on the main queue: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Kelvara: uncaught exception on the main queue\n");
+    }
+}
+
+} // namespace
+
+void KRMainQueue::async(Block block) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !block) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [block = std::move(block)] { runGuarded(block); }, Qt::QueuedConnection);
+}
+
+void KRMainQueue::asyncAfter(std::chrono::milliseconds delay, Block block) {
+    // The timer is started on the main thread, which owns an event loop.
+    async([delay, block = std::move(block)]() mutable {
+        QTimer::singleShot(delay, QCoreApplication::instance(),
+                           [block = std::move(block)] { runGuarded(block); });
+    });
+}
+
+void KRMainQueue::sync(const Block& block) {
+    if (isCurrent() || !QCoreApplication::instance()) {
+        runGuarded(block);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    async([&] {
+        runGuarded(block);
+        std::lock_guard lock(mutex);
+        finished = true;
+        done.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+}
+
+bool KRMainQueue::isCurrent() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void KRMainQueue::drain() {
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    QEventLoop loop;
+    // Bounded, so a block that keeps posting itself cannot hang the caller.
+    for (int round = 0; round < 1000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        if (!loop.processEvents(QEventLoop::AllEvents)) {
+            break;
+        }
+    }
+}
+
+void KRMainQueue::drainFor(std::chrono::milliseconds duration) {
+    QDeadlineTimer deadline(duration);
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    } while (!deadline.hasExpired());
+    drain();
+}
