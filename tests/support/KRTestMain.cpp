@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         setenv(name, path.toLocal8Bit().constData(), 1);
     }
     setenv("KELVARA_TEST_HOME", home.path().toLocal8Bit().constData(), 1);
+    // Tests read the resources of the source tree rather than those of a built bundle.
+    setenv("KELVARA_RESOURCES", KELVARA_SOURCE_DIR "/resources", 0);
 #ifdef KELVARA_TEST_GUI
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
