@@ -1,0 +1,175 @@
+#include "platform/foundation/KRUserDefaults.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString freshSuite() {
+    return QStringLiteral("test.") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeAll(const QString& path, const QString& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+} // namespace
+
+TEST(KRUserDefaults, KeepsEveryValueTypeAcrossInstancesAndRemovesWithNull) {
+    const QString suite = freshSuite();
+    const QVariantList list{1, QStringLiteral("two"), QVariantMap{{QStringLiteral("x"), 3.5}}};
+    const QVariantMap map{{QStringLiteral("nested"), QVariantList{true, false}},
+                          {QStringLiteral("name"), QStringLiteral("Fan \"1\"\nleft")}};
+    const std::vector<std::pair<QString, QVariant>> values{
+        {QStringLiteral("bool"), true},
+        {QStringLiteral("int"), QVariant::fromValue<qlonglong>(-42)},
+        {QStringLiteral("big"), QVariant::fromValue<qlonglong>(9007199254740993LL)},
+        {QStringLiteral("double"), 5.0},
+        {QStringLiteral("string"), QStringLiteral("héllo")},
+        {QStringLiteral("list"), list},
+        {QStringLiteral("map"), map},
+    };
+    {
+        KRUserDefaults writer(suite);
+        for (const auto& [key, value] : values) {
+            ASSERT_TRUE(writer.setObject(value, key)) << qPrintable(key);
+        }
+    }
+    KRUserDefaults reader(suite);
+    for (const auto& [key, value] : values) {
+        const QVariant read = reader.objectForKey(key);
+        EXPECT_EQ(read, value) << qPrintable(key);
+    }
+    EXPECT_EQ(reader.objectForKey(QStringLiteral("double")).typeId(), QMetaType::Double);
+    EXPECT_EQ(reader.objectForKey(QStringLiteral("big")).toLongLong(), 9007199254740993LL);
+
+    EXPECT_TRUE(reader.setObject(QVariant(), QStringLiteral("bool")));
+    EXPECT_FALSE(KRUserDefaults(suite).objectForKey(QStringLiteral("bool")).isValid());
+
+    // A type the suite cannot hold is refused and the stored value stays.
+    EXPECT_FALSE(reader.setObject(QDateTime::currentDateTime(), QStringLiteral("int")));
+    EXPECT_EQ(reader.integerForKey(QStringLiteral("int")), -42);
+
+    // The file is one JSON object and no temporary file is left behind.
+    EXPECT_FALSE(QJsonDocument::fromJson(readAll(reader.path()).toUtf8()).isNull());
+    const QStringList leftovers =
+        QDir(KRUserDefaults::directory()).entryList({suite + QStringLiteral(".json.tmp*")});
+    EXPECT_TRUE(leftovers.isEmpty());
+}
+
+TEST(KRUserDefaults, TypedGettersConvertWhereTheValueAllows) {
+    KRUserDefaults defaults(freshSuite());
+    defaults.setObject(3.7, QStringLiteral("real"));
+    defaults.setObject(QStringLiteral("42"), QStringLiteral("numeric"));
+    defaults.setObject(QStringLiteral("YES"), QStringLiteral("yes"));
+    defaults.setObject(QStringLiteral("fan"), QStringLiteral("text"));
+    defaults.setObject(true, QStringLiteral("flag"));
+    defaults.setObject(7, QStringLiteral("seven"));
+
+    struct Case {
+        const char* key;
+        qint64 integer;
+        double real;
+        bool flag;
+        bool isString;
+    };
+    const Case cases[] = {
+        {"real", 3, 3.7, true, false},    {"numeric", 42, 42.0, true, true},
+        {"yes", 0, 0.0, true, true},      {"text", 0, 0.0, false, true},
+        {"flag", 1, 1.0, true, false},    {"seven", 7, 7.0, true, false},
+        {"absent", 0, 0.0, false, false},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(defaults.integerForKey(key), c.integer) << c.key;
+        EXPECT_DOUBLE_EQ(defaults.doubleForKey(key), c.real) << c.key;
+        EXPECT_EQ(defaults.boolForKey(key), c.flag) << c.key;
+        EXPECT_EQ(!defaults.stringForKey(key).isNull(), c.isString) << c.key;
+    }
+}
+
+TEST(KRUserDefaults, WritersOfDifferentKeysKeepEachOthersValues) {
+    const QString suite = freshSuite();
+    KRUserDefaults first(suite);
+    KRUserDefaults second(suite);
+    first.setObject(1, QStringLiteral("a"));
+    second.setObject(2, QStringLiteral("b"));
+    first.setObject(3, QStringLiteral("c"));
+    for (const KRUserDefaults* defaults : {&first, &second}) {
+        EXPECT_EQ(defaults->integerForKey(QStringLiteral("a")), 1);
+        EXPECT_EQ(defaults->integerForKey(QStringLiteral("b")), 2);
+        EXPECT_EQ(defaults->integerForKey(QStringLiteral("c")), 3);
+    }
+    // The same key: the last writer wins, and the other instance sees it on its next read.
+    second.setObject(QStringLiteral("new"), QStringLiteral("a"));
+    EXPECT_EQ(first.stringForKey(QStringLiteral("a")), QStringLiteral("new"));
+}
+
+TEST(KRUserDefaults, DamagedFileIsReportedAndItsReadableKeysSurvive) {
+    const QString suite = freshSuite();
+    QString path;
+    {
+        KRUserDefaults writer(suite);
+        writer.setObject(1, QStringLiteral("a"));
+        writer.setObject(2, QStringLiteral("b"));
+        writer.setObject(3, QStringLiteral("c"));
+        path = writer.path();
+    }
+    QString text = readAll(path);
+    text.replace(QStringLiteral("\"b\": 2"), QStringLiteral("\"b\": [2, \x01"));
+    text.chop(3); // the closing brace goes, as in a cut-off file
+    writeAll(path, text);
+
+    testing::internal::CaptureStderr();
+    KRUserDefaults damaged(suite);
+    EXPECT_EQ(damaged.integerForKey(QStringLiteral("a")), 1);
+    EXPECT_EQ(damaged.integerForKey(QStringLiteral("c")), 3);
+    EXPECT_FALSE(damaged.objectForKey(QStringLiteral("b")).isValid());
+    EXPECT_FALSE(damaged.synchronize());
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find(path.toStdString()), std::string::npos) << error;
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+
+    // The next write repairs the file and keeps the damaged one for inspection.
+    ASSERT_TRUE(damaged.setObject(4, QStringLiteral("d")));
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
+    testing::internal::CaptureStderr();
+    KRUserDefaults repaired(suite);
+    EXPECT_EQ(repaired.dictionaryRepresentation().keys(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_TRUE(repaired.synchronize());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(KRUserDefaults, HandEditedJsonSpreadOverLinesIsRead) {
+    const QString suite = freshSuite();
+    KRUserDefaults defaults(suite);
+    QDir().mkpath(KRUserDefaults::directory());
+    writeAll(defaults.path(),
+             QStringLiteral("{\n  \"list\": [\n    1,\n    2\n  ],\n  \"x\": true\n}\n"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("list")), (QVariantList{1, 2}));
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("x")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(KRUserDefaults, UnusableSuiteNameStoresNothing) {
+    testing::internal::CaptureStderr();
+    KRUserDefaults defaults(QStringLiteral("../escape"));
+    EXPECT_FALSE(defaults.setObject(1, QStringLiteral("a")));
+    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("a")).isValid());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("suite name"), std::string::npos);
+}
