@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <cstdint>
+
+// The operating system part of the machine description.
+struct KROSInfo {
+    struct Version {
+        std::int64_t major = 0;
+        std::int64_t minor = 0;
+        std::int64_t patch = 0;
+    };
+
+    Version version;
+    QString build;
+
+    // The release name of the version ("Sonoma"); "Unknown" for any other version.
+    QString name() const;
+    // "major.minor.patch".
+    QString versionString() const;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <optional>
+
+// Reads the small text files of /proc and /sys in one go.
+class KRHostFile {
+public:
+    // The whole file; nullopt when it cannot be opened or read.
+    static std::optional<QByteArray> read(const QString& path);
+    // The file's text without surrounding white space; a null string when it cannot be read.
+    static QString readTrimmed(const QString& path);
+};

@@ -1,0 +1,134 @@
+#include "platform/host/KRProcessTable.h"
+
+#include "platform/host/KRHostFile.h"
+
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <dirent.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    long pid = 0;
+    double share = 0;
+    QByteArray command;
+};
+
+double uptimeSeconds(const QString& path) {
+    const auto content = KRHostFile::read(path);
+    if (!content) {
+        return -1;
+    }
+    bool ok = false;
+    const double seconds = content->split(' ').value(0).toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+// The name, user and system ticks and start time of one /proc/<pid>/stat line. The name is in
+// parentheses and may itself hold blanks and parentheses, so the fields are counted from the
+// last closing parenthesis.
+bool parseStat(const QByteArray& line, QByteArray& name, std::uint64_t& cpuTicks,
+               std::uint64_t& startTicks) {
+    const int open = line.indexOf('(');
+    const int close = line.lastIndexOf(')');
+    if (open < 0 || close < open) {
+        return false;
+    }
+    name = line.mid(open + 1, close - open - 1);
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // After the name: state (field 3), ... utime (14), stime (15), ... starttime (22).
+    if (fields.size() < 20) {
+        return false;
+    }
+    bool okUser = false;
+    bool okSystem = false;
+    bool okStart = false;
+    cpuTicks = fields.at(11).toULongLong(&okUser) + fields.at(12).toULongLong(&okSystem);
+    startTicks = fields.at(19).toULongLong(&okStart);
+    return okUser && okSystem && okStart;
+}
+
+} // namespace
+
+KRProcessTable::KRProcessTable(KRHostSource source)
+    : source_(std::move(source)), ticksPerSecond_(static_cast<double>(::sysconf(_SC_CLK_TCK))) {
+    if (ticksPerSecond_ <= 0) {
+        ticksPerSecond_ = 100;
+    }
+}
+
+QByteArray KRProcessTable::listing() {
+    const QString proc = source_.path(QStringLiteral("/proc"));
+    const QByteArray procPath = QFile::encodeName(proc);
+    std::lock_guard lock(mutex_);
+    const double uptime = uptimeSeconds(proc + QStringLiteral("/uptime"));
+    DIR* folder = ::opendir(procPath.constData());
+    if (!folder || uptime < 0) {
+        if (folder) {
+            ::closedir(folder);
+        }
+        return {};
+    }
+    std::vector<Entry> entries;
+    std::unordered_map<long, Sample> current;
+    const double interval = previousUptime_ >= 0 ? uptime - previousUptime_ : 0;
+    while (const dirent* item = ::readdir(folder)) {
+        long pid = 0;
+        const char* name = item->d_name;
+        const char* end = name + std::char_traits<char>::length(name);
+        const auto [last, error] = std::from_chars(name, end, pid);
+        if (error != std::errc() || last != end) {
+            continue;
+        }
+        const QString base = proc + QLatin1Char('/') + QLatin1String(name);
+        const auto stat = KRHostFile::read(base + QStringLiteral("/stat"));
+        Entry entry;
+        Sample sample;
+        if (!stat || !parseStat(*stat, entry.command, sample.cpuTicks, sample.startTicks)) {
+            continue;
+        }
+        entry.pid = pid;
+        const auto seen = previous_.find(pid);
+        double ticks = static_cast<double>(sample.cpuTicks);
+        double seconds = uptime - static_cast<double>(sample.startTicks) / ticksPerSecond_;
+        if (seen != previous_.end() && seen->second.startTicks == sample.startTicks &&
+            interval > 0) {
+            ticks = static_cast<double>(sample.cpuTicks -
+                                        std::min(sample.cpuTicks, seen->second.cpuTicks));
+            seconds = interval;
+        }
+        entry.share = seconds > 0 ? ticks / ticksPerSecond_ / seconds * 100.0 : 0;
+        // The kernel keeps 15 bytes of the name; the program's own first argument has it whole.
+        if (entry.command.size() == 15) {
+            if (const auto cmdline = KRHostFile::read(base + QStringLiteral("/cmdline"))) {
+                QByteArray program = cmdline->left(cmdline->indexOf('\0'));
+                program = program.mid(program.lastIndexOf('/') + 1);
+                if (program.startsWith(entry.command)) {
+                    entry.command = program;
+                }
+            }
+        }
+        current.emplace(pid, sample);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(folder);
+    previous_ = std::move(current);
+    previousUptime_ = uptime;
+
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.share != b.share ? a.share > b.share : a.pid < b.pid;
+    });
+    QByteArray text("  PID  %CPU COMM\n");
+    text.reserve(static_cast<qsizetype>(entries.size() * 32 + 32));
+    char line[64];
+    for (const Entry& entry : entries) {
+        std::snprintf(line, sizeof line, "%5ld %5.1f ", entry.pid, entry.share);
+        text.append(line).append(entry.command).append('\n');
+    }
+    return text;
+}
