@@ -1,0 +1,48 @@
+#include "core/sensing/KRCPUProcessReader.h"
+
+#include "core/data/KRStringExtension.h"
+
+KRCPUProcessReader::KRCPUProcessReader(std::shared_ptr<KRProcessTable> table)
+    : table_(table ? std::move(table) : std::make_shared<KRProcessTable>()) {}
+
+void KRCPUProcessReader::read() {
+    const int limit = numberOfProcesses();
+    if (limit <= 0) {
+        return;
+    }
+    const QByteArray output = table_->listing();
+    if (output.isEmpty()) {
+        return;
+    }
+    deliver(processesFromOutput(QString::fromUtf8(output), limit));
+}
+
+std::vector<KRCPUProcess> KRCPUProcessReader::processesFromOutput(const QString& output,
+                                                                  int limit) {
+    std::vector<KRCPUProcess> processes;
+    if (limit <= 0) {
+        return processes;
+    }
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = KRStringExtension::trimWhitespace(lines.at(i));
+        const QString pid = KRStringExtension::getPattern(line, QStringLiteral("^\\d+"));
+        if (pid.isEmpty()) {
+            continue;
+        }
+        line = KRStringExtension::trimWhitespace(line.mid(pid.size()));
+        KRCPUProcess process;
+        process.pid = pid.toLongLong();
+        const QString usage = KRStringExtension::getPattern(line, QStringLiteral("^[0-9,.]+ "));
+        if (!usage.isEmpty()) {
+            process.usage = QString(usage).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            line = KRStringExtension::trimWhitespace(line.mid(usage.size()));
+        }
+        process.command = line;
+        processes.push_back(std::move(process));
+        if (static_cast<int>(processes.size()) >= limit) {
+            break;
+        }
+    }
+    return processes;
+}

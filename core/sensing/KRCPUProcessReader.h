@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/sensing/KRBaseReader.h"
+#include "core/sensing/KRCPUProcess.h"
+#include "platform/host/KRProcessTable.h"
+
+#include <QtCore/QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The busiest processes by recent processor use. `read` delivers a std::vector<KRCPUProcess>
+// of at most `numberOfProcesses` entries, busiest first, on the reading thread.
+class KRCPUProcessReader : public KRBaseReader {
+public:
+    explicit KRCPUProcessReader(std::shared_ptr<KRProcessTable> table = nullptr);
+
+    void read() override;
+
+    int numberOfProcesses() const { return numberOfProcesses_.load(); }
+    void setNumberOfProcesses(int count) { numberOfProcesses_.store(count); }
+
+    // The processes of a process-status listing (a title line, then "pid share command" lines,
+    // busiest first), at most `limit` of them.
+    static std::vector<KRCPUProcess> processesFromOutput(const QString& output, int limit);
+
+private:
+    std::shared_ptr<KRProcessTable> table_;
+    std::atomic<int> numberOfProcesses_{10};
+};

@@ -1,0 +1,170 @@
+#include "platform/host/KRBootDisk.h"
+#include "platform/host/KRHostStatistics.h"
+#include "platform/host/KRLoadAverage.h"
+#include "platform/host/KRMachineIdentity.h"
+#include "platform/host/KRProcessTable.h"
+#include "platform/host/KRSysctl.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kLinuxHost = QStringLiteral(KELVARA_SOURCE_DIR "/tests/sensing/fixtures/linux-host");
+
+class Tree {
+public:
+    void write(const QString& path, const QByteArray& content) {
+        const QString full = dir.path() + QLatin1Char('/') + path;
+        QDir().mkpath(QFileInfo(full).path());
+        QFile file(full);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    KRHostSource source() const { return KRHostSource(dir.path()); }
+    QTemporaryDir dir;
+};
+
+TEST(KRHostStatisticsTests, TicksInTheFourKinds) {
+    Tree tree;
+    // user nice system idle iowait irq softirq steal guest guest_nice
+    tree.write(QStringLiteral("proc/stat"), "cpu  10 2 30 400 5 6 7 8 9 9\n"
+                                            "cpu0 1 0 3 40 0 0 0 0 0 0\n"
+                                            "cpu2 2 1 4 50 1 1 1 1 0 0\n"
+                                            "intr 12345\nbtime 1700000000\n");
+    const KRHostStatistics statistics(tree.source());
+    const auto host = statistics.hostLoad();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->user, 10u);
+    EXPECT_EQ(host->nice, 2u);
+    EXPECT_EQ(host->system, 30u + 6 + 7 + 8);
+    EXPECT_EQ(host->idle, 405u);
+
+    const auto processors = statistics.processorLoad();
+    ASSERT_TRUE(processors);
+    ASSERT_EQ(processors->size(), 3u); // cpu1 is offline: no line, zero counters
+    EXPECT_EQ((*processors)[1].idle, 0u);
+    EXPECT_EQ((*processors)[2].system, 7u);
+    EXPECT_EQ((*processors)[2].idle, 51u);
+
+    QTemporaryDir empty;
+    EXPECT_FALSE(KRHostStatistics(KRHostSource(empty.path())).hostLoad());
+    EXPECT_FALSE(KRHostStatistics(KRHostSource(empty.path())).processorLoad());
+}
+
+TEST(KRSysctlTests, ValuesInSysctlEncodings) {
+    const KRSysctl sysctl{KRHostSource(kLinuxHost)};
+    EXPECT_EQ(sysctl.value(QStringLiteral("hw.model")), QByteArray("MacBookPro16,1\0", 15));
+    const std::pair<const char*, int> sizes[] = {
+        {"hw.ncpu", 4},          {"hw.physicalcpu", 4}, {"hw.packages", 4},
+        {"hw.memsize", 8},       {"hw.l2cachesize", 8}, {"hw.cpufrequency", 8},
+        {"kern.boottime", 16},   {"hw.byteorder", 4},
+    };
+    for (const auto& [name, size] : sizes) {
+        const auto value = sysctl.value(QString::fromLatin1(name));
+        ASSERT_TRUE(value) << name;
+        EXPECT_EQ(value->size(), size) << name;
+    }
+    EXPECT_FALSE(sysctl.value(QStringLiteral("kern.nothing")));
+
+    // The simulated Mac names its own model and processor.
+    KRMachineIdentity identity;
+    identity.modelId = QStringLiteral("Mac14,2");
+    identity.cpuBrand = QStringLiteral("Apple M2");
+    const KRSysctl simulated{
+        KRHostSource(kLinuxHost, std::make_shared<const KRMachineIdentity>(identity))};
+    EXPECT_EQ(simulated.value(QStringLiteral("hw.model")), QByteArray("Mac14,2\0", 8));
+    EXPECT_EQ(simulated.value(QStringLiteral("machdep.cpu.brand_string")),
+              QByteArray("Apple M2\0", 9));
+}
+
+TEST(KRMachineIdentityTests, ReadsTheProfilesIdentitySection) {
+    const QByteArray profile = R"({"identity": {
+        "model": "MacBookPro18,2", "machine_name": "MacBook Pro", "cpu_brand": "Apple M1 Max",
+        "cores": [{"id": 0, "name": "cpu0", "type": "E"}, {"id": 2, "name": "cpu2", "type": "P"}],
+        "graphics": [{"model": "Apple M1 Max", "vendor": "sppci_vendor_Apple", "cores": 32}],
+        "battery": {"cycle_count": 10, "max_capacity": 5000, "raw_max_capacity": 5100,
+                    "design_capacity": 6000},
+        "disk": {"name": "APPLE SSD Media", "model": "APPLE SSD", "size": 1000, "removable": false}
+    }})";
+    const auto identity = KRMachineIdentity::fromProfile(QJsonDocument::fromJson(profile).object());
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->modelId, QStringLiteral("MacBookPro18,2"));
+    ASSERT_EQ(identity->cores.size(), 2u);
+    EXPECT_EQ(identity->cores[1].id, 2u);
+    EXPECT_EQ(identity->cores[1].clusterType, QStringLiteral("P"));
+    ASSERT_EQ(identity->graphics.size(), 1u);
+    EXPECT_EQ(identity->graphics[0].cores, 32);
+    ASSERT_TRUE(identity->battery && identity->disk);
+    EXPECT_EQ(identity->battery->rawMaxCapacity, 5100);
+    EXPECT_EQ(identity->disk->size, 1000);
+    EXPECT_FALSE(KRMachineIdentity::fromProfile(QJsonObject()));
+}
+
+TEST(KRProcessTableTests, RecentShareSinceTheListingBefore) {
+    Tree tree;
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    const auto stat = [&](int pid, const char* name, long long cpu, long long start) {
+        tree.write(QStringLiteral("proc/%1/stat").arg(pid),
+                   QStringLiteral("%1 (%2) S 1 1 1 0 -1 0 0 0 0 0 %3 0 0 0 20 0 1 0 %4 0 0\n")
+                       .arg(pid)
+                       .arg(QLatin1String(name))
+                       .arg(cpu)
+                       .arg(start)
+                       .toUtf8());
+    };
+    // Both started at 100 s; at 200 s the first used 50 s, the second 10 s.
+    tree.write(QStringLiteral("proc/uptime"), "200.00 100.00\n");
+    stat(10, "busy once", 50 * hz, 100 * hz);
+    stat(20, "my (odd) app", 10 * hz, 100 * hz);
+    tree.write(QStringLiteral("proc/self/stat"), "not a process folder");
+    KRProcessTable table(tree.source());
+    EXPECT_EQ(table.listing(), "  PID  %CPU COMM\n"
+                               "   10  50.0 busy once\n"
+                               "   20  10.0 my (odd) app\n");
+
+    // Ten seconds later the first is idle and the second used 5 s: recent use counts.
+    tree.write(QStringLiteral("proc/uptime"), "210.00 100.00\n");
+    stat(20, "my (odd) app", 15 * hz, 100 * hz);
+    tree.write(QStringLiteral("proc/30/cmdline"), QByteArray("/usr/bin/a-very-long-program-name\0--flag\0", 42));
+    stat(30, "a-very-long-pro", 1 * hz, 205 * hz);
+    EXPECT_EQ(table.listing(), "  PID  %CPU COMM\n"
+                               "   20  50.0 my (odd) app\n"
+                               "   30  20.0 a-very-long-program-name\n"
+                               "   10   0.0 busy once\n");
+
+    QTemporaryDir empty;
+    EXPECT_TRUE(KRProcessTable(KRHostSource(empty.path())).listing().isEmpty());
+}
+
+TEST(KRLoadAverageTests, UptimeLineInTheCommandsForm) {
+    Tree tree;
+    tree.write(QStringLiteral("proc/loadavg"), "0.52 0.58 0.59 2/389 12345\n");
+    tree.write(QStringLiteral("proc/uptime"), "266700.51 100.00\n"); // 3 days, 2:05
+    const QDateTime now(QDate(2026, 1, 2), QTime(10, 14));
+    EXPECT_EQ(KRLoadAverage(tree.source()).uptimeLine(now),
+              QByteArray("10:14  up 3 days,  2:05, load averages: 0.52 0.58 0.59\n"));
+    tree.write(QStringLiteral("proc/loadavg"), "garbage\n");
+    EXPECT_FALSE(KRLoadAverage(tree.source()).uptimeLine(now));
+}
+
+TEST(KRBootDiskTests, WholeDiskOfTheRootPartition) {
+    const KRBootDisk disks{KRHostSource(kLinuxHost)};
+    EXPECT_EQ(disks.rootVolumeDevice(), QStringLiteral("nvme0n1p2"));
+    const auto disk = disks.describe(QStringLiteral("nvme0n1p2"));
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->mediaName, QStringLiteral("nvme0n1"));
+    EXPECT_FALSE(disk->removable);
+
+    // A root on a file system without a block device (a container's overlay) has no disk.
+    Tree tree;
+    tree.write(QStringLiteral("proc/self/mountinfo"), "1 0 0:31 / / rw - overlay overlay rw\n");
+    EXPECT_FALSE(KRBootDisk(tree.source()).rootVolumeDevice());
+}
+
+} // namespace
