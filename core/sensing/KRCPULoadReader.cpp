@@ -43,8 +43,8 @@ void KRCPULoadReader::readPerCoreLoadInfo() {
         double idle = now.idle;
         if (hasPrevious && i < prevCpuInfo_.size()) {
             const auto& before = prevCpuInfo_[i];
-            const std::uint32_t used = (now.user - before.user) + (now.system - before.system) +
-                                       (now.nice - before.nice);
+            const std::uint32_t used =
+                (now.user - before.user) + (now.system - before.system) + (now.nice - before.nice);
             inUse = used;
             idle = static_cast<std::uint32_t>(now.idle - before.idle);
         }
@@ -62,8 +62,8 @@ void KRCPULoadReader::adjustUsagePerCore() {
     // Two logical processors per physical core: one mean per consecutive pair.
     std::vector<KRCPUCoreUsage> pairs;
     for (std::size_t i = 0; i + 1 < usagePerCore_.size(); i += 2) {
-        pairs.push_back({(usagePerCore_[i].usage + usagePerCore_[i + 1].usage) / 2,
-                         usagePerCore_[i].cpuCore});
+        pairs.push_back(
+            {(usagePerCore_[i].usage + usagePerCore_[i + 1].usage) / 2, usagePerCore_[i].cpuCore});
     }
     response_.usagePerCore = std::move(pairs);
 }
@@ -76,8 +76,8 @@ void KRCPULoadReader::calculateEPCoreUsage() {
             continue;
         }
         const int kind = core.type == KRCPUCoreTypeEfficiency ? 0 : 1;
-        const bool listed = core.coreId >= 0 &&
-                            static_cast<std::size_t>(core.coreId) < usagePerCore_.size();
+        const bool listed =
+            core.coreId >= 0 && static_cast<std::size_t>(core.coreId) < usagePerCore_.size();
         sums[kind] += listed ? usagePerCore_[static_cast<std::size_t>(core.coreId)].usage : 0;
         ++counts[kind];
     }

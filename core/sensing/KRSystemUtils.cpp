@@ -1,5 +1,7 @@
 #include "core/sensing/KRSystemUtils.h"
 
+#include "platform/foundation/KRTask.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +26,32 @@ double number(const QString& name, const KRSysctl& sysctl) {
 }
 
 } // namespace
+
+std::optional<QString> KRSystemUtils::readDataByPath(const QString& path,
+                                                     const QStringList& arguments,
+                                                     std::optional<KRError>* error,
+                                                     std::chrono::milliseconds timeLimit) {
+    KRTask task(path, arguments);
+    task.setTimeLimit(timeLimit);
+    const KRTaskResult result = task.run();
+    QString message;
+    if (!result.launched) {
+        message = result.launchError;
+    } else if (result.timedOut) {
+        message = QStringLiteral("%1 did not finish in time").arg(path);
+    } else {
+        const QString output = QString::fromUtf8(result.standardOutput);
+        const QString errorText = QString::fromUtf8(result.standardError);
+        if (!output.isEmpty() && errorText.isEmpty()) {
+            return output;
+        }
+        message = errorText.isEmpty() ? QString() : errorText;
+    }
+    if (error) {
+        *error = KRError::errorWithCode(1, message);
+    }
+    return std::nullopt;
+}
 
 const KRSysctl& KRSystemUtils::host() {
     static const KRSysctl sysctl;

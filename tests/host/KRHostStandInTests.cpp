@@ -61,9 +61,8 @@ TEST(KRSysctlTests, ValuesInSysctlEncodings) {
     const KRSysctl sysctl{KRHostSource(kLinuxHost)};
     EXPECT_EQ(sysctl.value(QStringLiteral("hw.model")), QByteArray("MacBookPro16,1\0", 15));
     const std::pair<const char*, int> sizes[] = {
-        {"hw.ncpu", 4},          {"hw.physicalcpu", 4}, {"hw.packages", 4},
-        {"hw.memsize", 8},       {"hw.l2cachesize", 8}, {"hw.cpufrequency", 8},
-        {"kern.boottime", 16},   {"hw.byteorder", 4},
+        {"hw.ncpu", 4},        {"hw.physicalcpu", 4},  {"hw.packages", 4},    {"hw.memsize", 8},
+        {"hw.l2cachesize", 8}, {"hw.cpufrequency", 8}, {"kern.boottime", 16}, {"hw.byteorder", 4},
     };
     for (const auto& [name, size] : sizes) {
         const auto value = sysctl.value(QString::fromLatin1(name));
@@ -131,7 +130,8 @@ TEST(KRProcessTableTests, RecentShareSinceTheListingBefore) {
     // Ten seconds later the first is idle and the second used 5 s: recent use counts.
     tree.write(QStringLiteral("proc/uptime"), "210.00 100.00\n");
     stat(20, "my (odd) app", 15 * hz, 100 * hz);
-    tree.write(QStringLiteral("proc/30/cmdline"), QByteArray("/usr/bin/a-very-long-program-name\0--flag\0", 42));
+    tree.write(QStringLiteral("proc/30/cmdline"),
+               QByteArray("/usr/bin/a-very-long-program-name\0--flag\0", 42));
     stat(30, "a-very-long-pro", 1 * hz, 205 * hz);
     EXPECT_EQ(table.listing(), "  PID  %CPU COMM\n"
                                "   20  50.0 my (odd) app\n"

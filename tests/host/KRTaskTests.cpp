@@ -8,11 +8,14 @@
 namespace {
 
 // Every child the task started has been reaped: the test process has none left.
-bool noChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+bool noChildLeft() {
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
 
 TEST(KRTaskTests, ReadsBothPipesAndTheExitStatus) {
     const KRTaskResult result =
-        KRTask(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo out; echo warn >&2; exit 3")})
+        KRTask(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"), QStringLiteral("echo out; echo warn >&2; exit 3")})
             .run();
     EXPECT_TRUE(result.launched);
     EXPECT_EQ(result.standardOutput, "out\n");
@@ -48,7 +51,8 @@ TEST(KRTaskTests, FullPipesOnBothSidesDoNotStall) {
 }
 
 TEST(KRTaskTests, AChildPastTheTimeLimitIsKilledAndReaped) {
-    KRTask task(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo started; exec sleep 30")});
+    KRTask task(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("echo started; exec sleep 30")});
     task.setTimeLimit(std::chrono::milliseconds(200));
     const KRTaskResult result = task.run();
     EXPECT_TRUE(result.timedOut);

@@ -119,8 +119,8 @@ TEST(KRCPULoadReaderTests, PerCoreUsageAndCoreKindMeans) {
     // A delivered result does not change with later readings.
     proc.writeStat(cpuLine("cpu", 20, 0, 20, 20) + cpuLine("cpu0", 50, 0, 25, 125));
     reader.read();
-    EXPECT_DOUBLE_EQ(std::any_cast<const KRCPULoadInfo&>(collector->results[1]).usagePerCore[0].usage,
-                     0.75);
+    EXPECT_DOUBLE_EQ(
+        std::any_cast<const KRCPULoadInfo&>(collector->results[1]).usagePerCore[0].usage, 0.75);
 }
 
 TEST(KRCPULoadReaderTests, HyperthreadingPairsAreAveraged) {
@@ -198,7 +198,8 @@ TEST(KRCPUProcessReaderTests, ParsesTheProcessListing) {
     EXPECT_EQ(five.front().pid, 300);
     EXPECT_EQ(five.back().pid, 296);
     EXPECT_TRUE(KRCPUProcessReader::processesFromOutput(many, 0).empty());
-    EXPECT_TRUE(KRCPUProcessReader::processesFromOutput(QStringLiteral("  PID  %CPU COMM\n"), 5).empty());
+    EXPECT_TRUE(
+        KRCPUProcessReader::processesFromOutput(QStringLiteral("  PID  %CPU COMM\n"), 5).empty());
 }
 
 TEST(KRCPUProcessReaderTests, ReadsThisMachinesProcesses) {
@@ -233,7 +234,8 @@ TEST(KRCPUAverageReaderTests, LoadAveragesEndTheFirstLine) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(KRCPUAverageReader::loadAveragesFromOutput(QString::fromLatin1(c.line)), c.averages)
+        EXPECT_EQ(KRCPUAverageReader::loadAveragesFromOutput(QString::fromLatin1(c.line)),
+                  c.averages)
             << c.line;
     }
 }
