@@ -1,0 +1,221 @@
+#include "core/sensing/SMC.h"
+
+#include "platform/iokit/KRIOService.h"
+#include "platform/iokit/KRSMCKey.h"
+#include "platform/iokit/KRSMCUserClient.h"
+#include "platform/iokit/SMCRequest.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+SMCKeyInfoCacheEntry g_keyInfoCache[SMCKeyInfoCacheCapacity];
+std::int32_t g_keyInfoCacheCount = 0;
+std::mutex g_keyInfoLock;
+
+namespace {
+
+// The handle is replaced only by open and close; the lock keeps a call that copies it from
+// seeing half a replacement.
+std::mutex connectionMutex;
+std::shared_ptr<KRSMCUserClient> connection;
+
+std::shared_ptr<KRSMCUserClient> currentConnection() {
+    std::lock_guard lock(connectionMutex);
+    return connection;
+}
+
+kern_return_t call(SMCRequest& input, SMCRequest& output) {
+    const auto handle = currentConnection();
+    if (!handle) {
+        return kIOReturnNotOpen;
+    }
+    std::size_t outputSize = sizeof(output);
+    return handle->callStructMethod(SMCStructMethodSelector, &input, sizeof(input), &output,
+                                    &outputSize);
+}
+
+bool typeIs(const SMCValue& value, const char* type) {
+    return std::memcmp(value.dataType, type, 4) == 0;
+}
+
+unsigned bigEndian16(const SMCValue& value) {
+    return (static_cast<unsigned>(value.bytes[0]) << 8) | value.bytes[1];
+}
+
+int signedBigEndian16(const SMCValue& value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bigEndian16(value)));
+}
+
+struct Divisor {
+    const char* type;
+    double divisor;
+    bool isSigned;
+};
+
+// Two-byte fixed-point types. "spf0" and "si16" are read as unsigned on purpose.
+constexpr Divisor TwoByteTypes[] = {
+    {"fp1f", 32768, false}, {"fp4c", 4096, false}, {"fp5b", 2048, false}, {"fp6a", 1024, false},
+    {"fp79", 512, false},   {"fp88", 256, false},  {"fpa6", 64, false},   {"fpc4", 16, false},
+    {"fpe2", 4, false},     {"sp1e", 16384, true}, {"sp3c", 4096, true},  {"sp4b", 2048, true},
+    {"sp5a", 1024, true},   {"sp69", 512, true},   {"sp78", 256, true},   {"sp87", 128, true},
+    {"sp96", 64, true},     {"spb4", 16, true},    {"spf0", 1, false},    {"si16", 1, false},
+};
+
+} // namespace
+
+std::uint32_t SMCConvertStringToNumber(const char* text) {
+    return KRSMCKey::pack(std::string_view(text, strnlen(text, 4)));
+}
+
+void SMCConvertNumberToString(std::uint32_t number, char (&text)[5]) {
+    const std::string unpacked = KRSMCKey::unpack(number);
+    std::memcpy(text, unpacked.data(), 4);
+    text[4] = '\0';
+}
+
+kern_return_t SMCOpen() {
+    std::vector<std::shared_ptr<KRIOService>> services;
+    const IOReturn matched = KRIOService::getMatchingServices(KRIOService::AppleSMCClass, services);
+    if (matched != kIOReturnSuccess) {
+        std::printf("Error: IOServiceGetMatchingServices() = %08x\n", matched);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (services.empty()) {
+        std::printf("Error: no SMC found\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    std::shared_ptr<KRSMCUserClient> opened;
+    const IOReturn result = services.front()->open(SMCUserClientType, opened);
+    if (result != kIOReturnSuccess) {
+        std::printf("Error: IOServiceOpen() = %08x\n", result);
+        std::fflush(stdout);
+        return 1;
+    }
+    std::lock_guard lock(connectionMutex);
+    connection = std::move(opened);
+    return 0;
+}
+
+kern_return_t SMCClose() {
+    std::shared_ptr<KRSMCUserClient> closing;
+    {
+        std::lock_guard lock(connectionMutex);
+        closing = std::move(connection);
+        connection.reset();
+    }
+    return closing ? closing->close() : kIOReturnNotOpen;
+}
+
+kern_return_t SMCGetKeyInfo(std::uint32_t key, SMCKeyInfo& keyInfo) {
+    std::lock_guard lock(g_keyInfoLock);
+    for (std::int32_t i = 0; i < g_keyInfoCacheCount; ++i) {
+        if (g_keyInfoCache[i].key == key) {
+            keyInfo = g_keyInfoCache[i].info;
+            return kIOReturnSuccess;
+        }
+    }
+    SMCRequest input{};
+    SMCRequest output{};
+    input.key = key;
+    input.command = SMCCommandKeyInfo;
+    const kern_return_t result = call(input, output);
+    if (result != kIOReturnSuccess) {
+        return result;
+    }
+    // The status byte is not examined: whatever the SMC describes is kept.
+    keyInfo.dataSize = output.keyInfo.dataSize;
+    keyInfo.dataType = output.keyInfo.dataType;
+    keyInfo.attributes = output.keyInfo.attributes;
+    if (g_keyInfoCacheCount < SMCKeyInfoCacheCapacity) {
+        g_keyInfoCache[g_keyInfoCacheCount] = {key, keyInfo};
+        ++g_keyInfoCacheCount;
+    }
+    return kIOReturnSuccess;
+}
+
+kern_return_t SMCReadKey(const char* key, SMCValue& value) {
+    value = SMCValue{};
+    const std::size_t length = strnlen(key, 4);
+    std::memcpy(value.key, key, length);
+    const std::uint32_t packed = SMCConvertStringToNumber(key);
+
+    SMCKeyInfo keyInfo;
+    const kern_return_t infoResult = SMCGetKeyInfo(packed, keyInfo);
+    if (infoResult != kIOReturnSuccess) {
+        return infoResult;
+    }
+    value.dataSize = keyInfo.dataSize;
+    SMCConvertNumberToString(keyInfo.dataType, value.dataType);
+
+    SMCRequest input{};
+    SMCRequest output{};
+    input.key = packed;
+    input.keyInfo.dataSize = keyInfo.dataSize;
+    input.command = SMCCommandRead;
+    const kern_return_t result = call(input, output);
+    if (result != kIOReturnSuccess) {
+        return result;
+    }
+    std::memcpy(value.bytes, output.bytes, sizeof(value.bytes));
+    return kIOReturnSuccess;
+}
+
+kern_return_t SMCReadKeyByIndex(std::uint32_t index, SMCValue& value) {
+    SMCRequest input{};
+    SMCRequest output{};
+    input.command = SMCCommandKeyAtIndex;
+    input.data32 = index;
+    const kern_return_t result = call(input, output);
+    if (result != kIOReturnSuccess) {
+        return result;
+    }
+    if (output.result != SMCResultSuccess) {
+        return kIOReturnError;
+    }
+    char key[5];
+    SMCConvertNumberToString(output.key, key);
+    return SMCReadKey(key, value);
+}
+
+float SMCConvertValueToNumber(SMCValue value) {
+    if (value.dataSize == 0) {
+        return 0;
+    }
+    if (typeIs(value, "ui8 ") || typeIs(value, "ui16") || typeIs(value, "ui32")) {
+        // Wider integers do not fit the number form and would read past the value.
+        if (value.dataSize > 4) {
+            return -1;
+        }
+        std::uint32_t number = 0;
+        for (std::uint32_t i = 0; i < value.dataSize; ++i) {
+            number = (number << 8) | value.bytes[i];
+        }
+        return static_cast<float>(number);
+    }
+    if (value.dataSize == 4 && typeIs(value, "flt ")) {
+        float number = 0;
+        std::memcpy(&number, value.bytes, sizeof(number));
+        return number;
+    }
+    if (value.dataSize == 1 && typeIs(value, "si8 ")) {
+        return static_cast<float>(static_cast<std::int8_t>(value.bytes[0]));
+    }
+    if (value.dataSize != 2) {
+        return -1;
+    }
+    if (typeIs(value, "{pwm")) {
+        return static_cast<float>(bigEndian16(value) * 100.0 / 65536.0);
+    }
+    for (const Divisor& entry : TwoByteTypes) {
+        if (typeIs(value, entry.type)) {
+            const double raw = entry.isSigned ? static_cast<double>(signedBigEndian16(value))
+                                              : static_cast<double>(bigEndian16(value));
+            return static_cast<float>(raw / entry.divisor);
+        }
+    }
+    return -1;
+}
