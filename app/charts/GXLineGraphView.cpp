@@ -252,20 +252,24 @@ void GXLineGraphView::paintMovement() {
     }
     QPainter painter(movementContentView_);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double h = movementContentView_->height();
-    QPainterPath dot = hover_->dot.toPainterPath(QPointF(), h);
+    // The container sits on whole pixels; drawing in the graph view's coordinates keeps the
+    // read-out exactly over the plot area even where that does not.
+    painter.translate(-QPointF(movementContentView_->pos()));
+    const QPointF origin = frames().content.topLeft();
+    const double h = height();
+    QPainterPath dot = hover_->dot.toPainterPath(origin, h);
     painter.fillPath(dot, graphLayout_.movementDotColor);
     painter.strokePath(dot, QPen(graphLayout_.movementDotColor, graphLayout_.movementLineWidth));
     painter.setPen(Qt::NoPen);
     painter.setBrush(graphLayout_.movementLineColor);
-    painter.drawRoundedRect(GXPath::toTopDown(hover_->box, QPointF(), h), 5, 5);
+    painter.drawRoundedRect(GXPath::toTopDown(hover_->box, origin, h), 5, 5);
     painter.setPen(Qt::white);
     painter.setFont(GXGraphLayout::systemFont(12, QFont::Medium));
-    painter.drawText(GXPath::toTopDown(hover_->valueLabel, QPointF(), h),
+    painter.drawText(GXPath::toTopDown(hover_->valueLabel, origin, h),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      currentGraphPoint_->valueString);
     painter.setFont(GXGraphLayout::systemFont(10));
-    const QRectF titleFrame = GXPath::toTopDown(hover_->titleLabel, QPointF(), h);
+    const QRectF titleFrame = GXPath::toTopDown(hover_->titleLabel, origin, h);
     // At most two lines of the title.
     const QFontMetricsF metrics(painter.font());
     QRectF twoLines = titleFrame;
