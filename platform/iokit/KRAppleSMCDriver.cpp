@@ -99,8 +99,7 @@ IOReturn KRAppleSMCDriver::keyAtIndex(std::uint32_t index, std::uint32_t& key, S
     return kIOReturnSuccess;
 }
 
-IOReturn KRAppleSMCDriver::keyInfo(std::uint32_t key, KeyInfo& info, SMCResult& result) {
-    std::lock_guard lock(mutex_);
+IOReturn KRAppleSMCDriver::findLocked(std::uint32_t key, const Entry*& entry, SMCResult& result) {
     if (!loadTableLocked()) {
         return kIOReturnError;
     }
@@ -109,8 +108,18 @@ IOReturn KRAppleSMCDriver::keyInfo(std::uint32_t key, KeyInfo& info, SMCResult& 
         result = SMCResultKeyNotFound;
         return kIOReturnSuccess;
     }
-    info.dataSize = found->second.size;
-    info.dataType = KRSMCKey::pack(found->second.type);
+    entry = &found->second;
+    return kIOReturnSuccess;
+}
+
+IOReturn KRAppleSMCDriver::keyInfo(std::uint32_t key, KeyInfo& info, SMCResult& result) {
+    std::lock_guard lock(mutex_);
+    const Entry* entry = nullptr;
+    if (const IOReturn status = findLocked(key, entry, result); entry == nullptr) {
+        return status;
+    }
+    info.dataSize = entry->size;
+    info.dataType = KRSMCKey::pack(entry->type);
     result = SMCResultSuccess;
     return kIOReturnSuccess;
 }
@@ -118,16 +127,12 @@ IOReturn KRAppleSMCDriver::keyInfo(std::uint32_t key, KeyInfo& info, SMCResult& 
 IOReturn KRAppleSMCDriver::readKey(std::uint32_t key, std::uint8_t (&bytes)[SMCValueBytes],
                                    SMCResult& result) {
     std::lock_guard lock(mutex_);
-    if (!loadTableLocked()) {
-        return kIOReturnError;
-    }
-    const auto found = entries_.find(key);
-    if (found == entries_.end()) {
-        result = SMCResultKeyNotFound;
-        return kIOReturnSuccess;
+    const Entry* entry = nullptr;
+    if (const IOReturn status = findLocked(key, entry, result); entry == nullptr) {
+        return status;
     }
     std::string data;
-    if (!selectLocked(found->second.index) || !readTextLocked("key_at_index_data", data)) {
+    if (!selectLocked(entry->index) || !readTextLocked("key_at_index_data", data)) {
         return kIOReturnError;
     }
     std::memcpy(bytes, data.data(), std::min<std::size_t>(data.size(), SMCValueBytes));
@@ -138,13 +143,9 @@ IOReturn KRAppleSMCDriver::readKey(std::uint32_t key, std::uint8_t (&bytes)[SMCV
 IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes,
                                     std::uint32_t size, SMCResult& result) {
     std::lock_guard lock(mutex_);
-    if (!loadTableLocked()) {
-        return kIOReturnError;
-    }
-    const auto found = entries_.find(key);
-    if (found == entries_.end()) {
-        result = SMCResultKeyNotFound;
-        return kIOReturnSuccess;
+    const Entry* entry = nullptr;
+    if (const IOReturn status = findLocked(key, entry, result); entry == nullptr) {
+        return status;
     }
     const std::string name = KRSMCKey::unpack(key);
     const char* position = name[1] == '\0' ? nullptr : std::strchr(FanNumbers, name[1]);
@@ -161,11 +162,11 @@ IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes
         result = SMCResultNotWritable;
         return kIOReturnSuccess;
     }
-    if (size != found->second.size) {
+    if (size != entry->size) {
         result = SMCResultBadSize;
         return kIOReturnSuccess;
     }
-    const auto value = KRSMCValueCodec::decode(found->second.type, size, bytes);
+    const auto value = KRSMCValueCodec::decode(entry->type, size, bytes);
     if (!value || !std::isfinite(*value) || *value < 0) {
         result = SMCResultError;
         return kIOReturnSuccess;

@@ -37,6 +37,8 @@ private:
     };
 
     bool loadTableLocked();
+    // The key's entry; none (with the status to answer) when the table is unreadable or lacks it.
+    IOReturn findLocked(std::uint32_t key, const Entry*& entry, SMCResult& result);
     bool selectLocked(std::uint32_t index);
     bool readTextLocked(const std::string& name, std::string& text);
     bool readNumberLocked(const std::string& name, std::uint64_t& number);

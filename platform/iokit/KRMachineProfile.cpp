@@ -195,6 +195,11 @@ int KRMachineProfile::indexOfKey(std::uint32_t key) const {
     return found->second;
 }
 
+const KRMachineProfile::Key* KRMachineProfile::findKey(std::uint32_t key) const {
+    const int index = indexOfKey(key);
+    return index < 0 ? nullptr : &keys[static_cast<std::size_t>(index)];
+}
+
 std::optional<KRMachineProfile> KRMachineProfile::fromJSON(const json& json, std::string& error) {
     if (!json.is_object()) {
         error = "a profile is a JSON object";

@@ -44,8 +44,10 @@ public:
     std::vector<Fan> fans;
     KRSMCFaults faults;
 
-    // Index of the key in the table, or -1.
+    // Index of the key in keys, or -1.
     int indexOfKey(std::uint32_t key) const;
+    // The key, or nullptr when the machine has no such key.
+    const Key* findKey(std::uint32_t key) const;
 
     // Reads a profile; on failure returns nothing and says why.
     static std::optional<KRMachineProfile> fromJSON(const nlohmann::json& json, std::string& error);

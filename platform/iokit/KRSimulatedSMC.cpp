@@ -122,12 +122,12 @@ IOReturn KRSimulatedSMC::keyAtIndex(std::uint32_t index, std::uint32_t& key, SMC
 }
 
 IOReturn KRSimulatedSMC::keyInfo(std::uint32_t key, KeyInfo& info, SMCResult& result) {
-    const int index = profile_->indexOfKey(key);
-    if (index < 0) {
+    const auto* found = profile_->findKey(key);
+    if (found == nullptr) {
         result = SMCResultKeyNotFound;
         return kIOReturnSuccess;
     }
-    const auto& entry = profile_->keys[static_cast<std::size_t>(index)];
+    const auto& entry = *found;
     info.dataSize = entry.size;
     info.dataType = entry.dataType;
     info.attributes = entry.attributes;
@@ -225,12 +225,12 @@ IOReturn KRSimulatedSMC::readKey(std::uint32_t key, std::uint8_t (&bytes)[SMCVal
 
 IOReturn KRSimulatedSMC::writeKey(std::uint32_t key, const std::uint8_t* bytes, std::uint32_t size,
                                   SMCResult& result) {
-    const int index = profile_->indexOfKey(key);
-    if (index < 0) {
+    const auto* found = profile_->findKey(key);
+    if (found == nullptr) {
         result = SMCResultKeyNotFound;
         return kIOReturnSuccess;
     }
-    const auto& entry = profile_->keys[static_cast<std::size_t>(index)];
+    const auto& entry = *found;
     const FanKey fan = fanKey(key);
     const bool writable = key == forcedMaskKey_ || fan.field == FanField::Target ||
                           fan.field == FanField::Minimum || fan.field == FanField::Mode;
