@@ -12,7 +12,7 @@ class KRDatabaseModelTest : public testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        model = KRStoreModel::load(QStringLiteral(KELVARA_SOURCE_DIR "/resources/Database.json"),
+        model = KRStoreModel::load(QStringLiteral(KELVARA_SOURCE_DIR "/resources/Database.momd"),
                                    &error);
         ASSERT_TRUE(model) << error.toStdString();
         ASSERT_TRUE(dir.isValid());
