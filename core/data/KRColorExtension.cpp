@@ -1,5 +1,7 @@
 #include "core/data/KRColorExtension.h"
 
+#include "core/data/KRThemeManager.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -60,10 +62,38 @@ QColor KRColorExtension::appRedColor() {
     return QColor(255, 59, 48);
 }
 
+QColor KRColorExtension::appBoxBackgroundColor() {
+    return colorFromLightStyleColor(QColor(255, 255, 255), QColor(30, 30, 30));
+}
+
+QColor KRColorExtension::colorFromLightStyleColor(const QColor& light, const QColor& dark) {
+    return KRThemeManager::isDarkMode() ? dark : light;
+}
+
 QColor KRColorExtension::lightGrayColor() {
     return QColor::fromRgbF(2.0 / 3, 2.0 / 3, 2.0 / 3);
 }
 
 QColor KRColorExtension::darkGrayColor() {
     return QColor::fromRgbF(1.0 / 3, 1.0 / 3, 1.0 / 3);
+}
+
+QColor KRColorExtension::textColor() {
+    return colorFromLightStyleColor(QColor(0, 0, 0), QColor(255, 255, 255));
+}
+
+QColor KRColorExtension::labelColor() {
+    return colorFromLightStyleColor(QColor(0, 0, 0, 217), QColor(255, 255, 255, 217));
+}
+
+QColor KRColorExtension::controlBackgroundColor() {
+    return colorFromLightStyleColor(QColor(255, 255, 255), QColor(30, 30, 30));
+}
+
+QColor KRColorExtension::underPageBackgroundColor() {
+    return colorFromLightStyleColor(QColor(150, 150, 150), QColor(40, 40, 40));
+}
+
+QColor KRColorExtension::controlAccentColor() {
+    return QColor(0, 122, 255);
 }

@@ -15,8 +15,20 @@ public:
     static QColor appGreenColor();
     static QColor appOrangeColor();
     static QColor appRedColor();
+    // White in the light appearance, a dark grey in the dark one.
+    static QColor appBoxBackgroundColor();
+
+    // The dark colour while the dark appearance is on at the moment of the call, otherwise the
+    // light one. Views ask again when the theme changes.
+    static QColor colorFromLightStyleColor(const QColor& light, const QColor& dark);
 
     // The toolkit's named colours the drawing code asks for.
     static QColor lightGrayColor();
     static QColor darkGrayColor();
+    // These follow the appearance.
+    static QColor textColor();
+    static QColor labelColor();
+    static QColor controlBackgroundColor();
+    static QColor underPageBackgroundColor();
+    static QColor controlAccentColor();
 };

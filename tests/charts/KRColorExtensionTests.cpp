@@ -1,4 +1,8 @@
 #include "core/data/KRColorExtension.h"
+#include "core/data/KRThemeManager.h"
+#include "platform/foundation/KRUserDefaults.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -32,4 +36,18 @@ TEST(KRColorExtension, PaletteHasTheApplicationColours) {
     EXPECT_EQ(KRColorExtension::appGreenColor(), QColor(70, 216, 117));
     EXPECT_EQ(KRColorExtension::appOrangeColor(), QColor(255, 149, 0));
     EXPECT_EQ(KRColorExtension::appRedColor(), QColor(255, 59, 48));
+}
+
+TEST(KRColorExtension, LightOrDarkIsChosenAtEachCall) {
+    KRUserDefaults own(QCoreApplication::applicationName());
+    const QString key = QString::fromLatin1(KRThemeManager::interfaceStyleKey);
+    ASSERT_TRUE(own.setObject(QStringLiteral("Dark"), key));
+    const QColor box = KRColorExtension::appBoxBackgroundColor();
+    EXPECT_EQ(box, QColor(30, 30, 30));
+    EXPECT_EQ(KRColorExtension::colorFromLightStyleColor(Qt::white, Qt::black), QColor(Qt::black));
+    ASSERT_TRUE(own.setObject(QStringLiteral("Light"), key));
+    EXPECT_EQ(box, QColor(30, 30, 30));
+    EXPECT_EQ(KRColorExtension::appBoxBackgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(KRColorExtension::textColor(), QColor(Qt::black));
+    own.removeObject(key);
 }
