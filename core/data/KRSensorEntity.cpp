@@ -5,6 +5,7 @@
 #include "core/data/KRSensorCategoryEntity.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRValueConverter.h"
+#include "core/sensing/KRSensor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +335,14 @@ double KRSensorEntity::finalRecordedMinValue() const {
         }
     }
     return m == kUnsetRecordedValue ? recordedMinValue() : m;
+}
+
+std::shared_ptr<KRSensor> KRSensorEntity::toSensor() const {
+    return KRSensor::instanceWithKey(key(), name(), fullName(), value(), minValue(), maxValue(),
+                                     static_cast<KRSensorType>(categoryType()),
+                                     static_cast<KRSensorGroup>(group()),
+                                     static_cast<KRSensorPlatform>(platform()),
+                                     static_cast<KRSensorSourceType>(sourceType()), average());
 }
 
 QString KRSensorEntity::statusTextKey(int status) {

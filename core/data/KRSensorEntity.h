@@ -97,7 +97,8 @@ public:
     // Extremes among all graph points; the recorded value when there are none.
     double finalRecordedMaxValue() const;
     double finalRecordedMinValue() const;
-    KRSensor toSensor() const;
+    // The row as a sensor value (limits from the stored minimum and maximum).
+    std::shared_ptr<KRSensor> toSensor() const;
 
     // Thresholds of the status: the high-temperature limit (70 for the processor proximity
     // sensors, 90 for others) and the fan's 75 % and 90 % marks in rpm.

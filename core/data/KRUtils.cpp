@@ -2,7 +2,9 @@
 
 #include "core/data/KRDateExtension.h"
 #include "platform/host/KRDisplayList.h"
+#include "platform/iokit/KRResourceLocator.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -77,6 +79,22 @@ QVariant KRUtils::jsonFromString(const QString& string) {
     return document.toVariant();
 }
 
+QVariant KRUtils::loadJSONArrayFromFileName(const QString& name) {
+    const QString resources = QString::fromStdString(KRResourceLocator::resourcesPath());
+    QFile file(resources + QLatin1Char('/') + name + QStringLiteral(".json"));
+    if (resources.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        qWarning("%s.json not found", qPrintable(name));
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning("Error JSON: %s", qPrintable(error.errorString()));
+        return {};
+    }
+    return document.toVariant();
+}
+
 bool KRUtils::isExternalDisplayConnected() {
     return isExternalDisplayConnected(KRDisplayList::defaultRoot());
 }
@@ -113,4 +131,13 @@ qint64 KRUtils::appBuildNumberAtPath(const QString& path) {
         return leading.match(version.toString()).captured().trimmed().toLongLong();
     }
     return version.toLongLong();
+}
+
+qint64 KRUtils::appBuildNumber() {
+    // The executable lives in <bundle>/Contents/MacOS.
+    const QString executable = QString::fromStdString(KRResourceLocator::executableDirectory());
+    if (executable.isEmpty()) {
+        return 0;
+    }
+    return appBuildNumberAtPath(QDir::cleanPath(executable + QStringLiteral("/../..")));
 }

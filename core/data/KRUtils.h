@@ -19,6 +19,9 @@ public:
 
     // The parsed value, or an invalid QVariant for a null string or text that does not parse.
     static QVariant jsonFromString(const QString& string);
+    // The parsed "<name>.json" of the bundle's resources, whatever its top-level kind; an invalid
+    // QVariant (and a log line) when it is missing or does not parse.
+    static QVariant loadJSONArrayFromFileName(const QString& name);
 
     // Whether any of the first 32 active displays is not built into the machine.
     static bool isExternalDisplayConnected();
@@ -30,4 +33,6 @@ public:
     // The integer value of "CFBundleVersion" of the bundle at the path; 0 when the bundle or the
     // key is missing.
     static qint64 appBuildNumberAtPath(const QString& path);
+    // The build number of the running application's own bundle.
+    static qint64 appBuildNumber();
 };

@@ -284,6 +284,15 @@ TEST_F(KRSensorDataStoreTest, FanSensorsLeaveOutComputedOnes) {
     EXPECT_EQ(fanRows.first()->key(), QStringLiteral("F0Ac"));
     EXPECT_EQ(store().allSensors().size(), 3);
     EXPECT_EQ(store().createSensorWithKey(QStringLiteral("F0Ac"), view()), fanRows.first());
+
+    const auto custom =
+        store().createSensorWithCustomInfo({{QStringLiteral("key"), QStringLiteral("MYFN")},
+                                            {QStringLiteral("name"), QStringLiteral("My fan")},
+                                            {QStringLiteral("category_type"), 1}});
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(custom->isCustom());
+    EXPECT_EQ(custom->category(), fans);
+    EXPECT_EQ(store().fanSensors().size(), 2);
 }
 
 } // namespace

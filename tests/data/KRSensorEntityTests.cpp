@@ -7,6 +7,7 @@
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
+#include "core/sensing/KRSensor.h"
 #include "platform/store/KRStoreContext.h"
 
 #include "tests/data/KRTestSensorStore.h"
@@ -152,6 +153,22 @@ TEST_F(KRSensorEntityTest, TemperaturesFollowTheChosenUnit) {
     EXPECT_DOUBLE_EQ(row->graphMinValue(), 32);
     EXPECT_DOUBLE_EQ(row->graphMaxValue(), 221);
     EXPECT_EQ(point(row, 100)->valueString(), QStringLiteral("212°F"));
+}
+
+TEST_F(KRSensorEntityTest, RowToSensorValue) {
+    auto row = sensor(QStringLiteral("F0Ac"), 1, 2400, 1200, 6000);
+    row->setPlatform(2);
+    row->setSourceType(1);
+    row->setAverage(true);
+    const auto value = row->toSensor();
+    EXPECT_EQ(value->key(), QStringLiteral("F0Ac"));
+    EXPECT_EQ(value->fullName(), QStringLiteral("F0Ac full name"));
+    EXPECT_EQ(value->type(), KRSensorTypeFan);
+    EXPECT_DOUBLE_EQ(value->minLimitValue(), 1200);
+    EXPECT_DOUBLE_EQ(value->maxLimitValue(), 6000);
+    EXPECT_EQ(value->platform(), KRSensorPlatform(2));
+    EXPECT_EQ(value->sourceType(), KRSensorSourceHID);
+    EXPECT_TRUE(value->average());
 }
 
 TEST_F(KRSensorEntityTest, GraphBoundsAndRecordedExtremes) {

@@ -90,6 +90,19 @@ TEST(KRUtilsTest, BuildNumberOfABundle) {
     EXPECT_EQ(KRUtils::appBuildNumberAtPath(dir.path() + QStringLiteral("/Missing.app")), 0);
 }
 
+TEST(KRUtilsTest, LoadsBundleJSON) {
+    setenv("KELVARA_RESOURCES", KELVARA_SOURCE_DIR "/tests/data/fixtures/resources", 1);
+    const QVariantList list = KRUtils::loadJSONArrayFromFileName(QStringLiteral("list")).toList();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1].toMap().value(QStringLiteral("id")).toInt(), 2);
+    // The kind of the top level is the caller's business.
+    EXPECT_TRUE(KRUtils::loadJSONArrayFromFileName(QStringLiteral("object"))
+                    .toMap()
+                    .contains(QStringLiteral("items")));
+    EXPECT_FALSE(KRUtils::loadJSONArrayFromFileName(QStringLiteral("broken")).isValid());
+    EXPECT_FALSE(KRUtils::loadJSONArrayFromFileName(QStringLiteral("missing")).isValid());
+}
+
 // Labels are made in the system time zone; fix it so the expected texts hold everywhere.
 class KRUtilsAxisTest : public testing::Test {
 protected:
