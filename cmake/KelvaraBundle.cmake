@@ -1,0 +1,66 @@
+# Application bundles in the build tree.
+#
+# kelvara_bundle(<target> NAME <name> IDENTIFIER <id> [INSIDE_MAIN_BUNDLE] [DESTINATION <dir>]
+#                [RESOURCES <dir>])
+#   Lays out <dir>/<name>.app around the executable target: Contents/Info.json,
+#   Contents/MacOS/<name> (the executable, with the run path $ORIGIN/../Frameworks only, so a
+#   copied bundle still runs), Contents/Frameworks/libKelvaraCore.so and Contents/Resources/
+#   (a copy of RESOURCES, by default the source tree's resources/). The destination defaults to
+#   the build tree's top; INSIDE_MAIN_BUNDLE puts the bundle beside the main application's
+#   executable in ${KELVARA_MAIN_BUNDLE}.
+#
+# kelvara_bundle_tool(<target> NAME <name>)
+#   Puts a command-line tool beside the main application's executable as <name>.
+set(KELVARA_MAIN_BUNDLE "${CMAKE_BINARY_DIR}/Kelvara.app")
+
+function(kelvara_bundle target)
+    cmake_parse_arguments(ARG "INSIDE_MAIN_BUNDLE" "NAME;IDENTIFIER;DESTINATION;RESOURCES" "" ${ARGN})
+    if(NOT ARG_NAME OR NOT ARG_IDENTIFIER)
+        message(FATAL_ERROR "kelvara_bundle(${target}): NAME and IDENTIFIER are required")
+    endif()
+    if(ARG_INSIDE_MAIN_BUNDLE)
+        set(ARG_DESTINATION "${KELVARA_MAIN_BUNDLE}/Contents/MacOS")
+    elseif(NOT ARG_DESTINATION)
+        set(ARG_DESTINATION "${CMAKE_BINARY_DIR}")
+    endif()
+    if(NOT ARG_RESOURCES)
+        set(ARG_RESOURCES "${CMAKE_SOURCE_DIR}/resources")
+    endif()
+    set(contents "${ARG_DESTINATION}/${ARG_NAME}.app/Contents")
+
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME "${ARG_NAME}"
+        RUNTIME_OUTPUT_DIRECTORY "${contents}/MacOS"
+        BUILD_WITH_INSTALL_RPATH ON
+        INSTALL_RPATH "$ORIGIN/../Frameworks")
+
+    file(GENERATE OUTPUT "${contents}/Info.json" CONTENT "{
+    \"CFBundleExecutable\": \"${ARG_NAME}\",
+    \"CFBundleIdentifier\": \"${ARG_IDENTIFIER}\",
+    \"CFBundleName\": \"${ARG_NAME}\",
+    \"CFBundleShortVersionString\": \"${PROJECT_VERSION}\",
+    \"CFBundleVersion\": \"${KELVARA_BUILD_NUMBER}\"
+}
+")
+
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${contents}/Frameworks" "${contents}/Resources"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${ARG_RESOURCES}" "${contents}/Resources"
+        VERBATIM)
+    if(TARGET KelvaraCore)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:KelvaraCore>
+                "${contents}/Frameworks/$<TARGET_FILE_NAME:KelvaraCore>"
+            VERBATIM)
+    endif()
+endfunction()
+
+function(kelvara_bundle_tool target)
+    cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
+    if(NOT ARG_NAME)
+        message(FATAL_ERROR "kelvara_bundle_tool(${target}): NAME is required")
+    endif()
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME "${ARG_NAME}"
+        RUNTIME_OUTPUT_DIRECTORY "${KELVARA_MAIN_BUNDLE}/Contents/MacOS")
+endfunction()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+
+// The identity of a running application: its bundle identifier, claimed as its session-bus
+// name. The name's owner is "the" running application of that identifier; a process that
+// cannot take the name is a second instance. The owner answers Quit on the bus.
+class KRApplicationIdentity : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.quellar.caldrix.Application")
+public:
+    static inline const QString objectPath = QStringLiteral("/com/quellar/caldrix/Application");
+    static inline const QString interfaceName = QStringLiteral("com.quellar.caldrix.Application");
+
+    explicit KRApplicationIdentity(QObject* parent = nullptr);
+    ~KRApplicationIdentity() override;
+
+    // Takes the name; false when another process holds it or there is no session bus. A taken
+    // name is remembered with the main bundle's path, so the application can be launched by
+    // its identifier later.
+    bool claim(const QString& bundleIdentifier);
+    const QString& bundleIdentifier() const { return claimed_; }
+
+    // What Quit does; by default the application's event loop ends.
+    void setQuitHandler(std::function<void()> handler);
+
+    // The identity object of this process, when one has claimed a name.
+    static KRApplicationIdentity* current();
+
+public slots:
+    Q_SCRIPTABLE void Quit();
+
+private:
+    QString claimed_;
+    std::function<void()> quitHandler_;
+};

@@ -1,0 +1,131 @@
+#include "platform/foundation/KRWorkspace.h"
+
+#include "platform/foundation/KRMainQueue.h"
+#include "platform/foundation/KRUserDefaults.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+
+#include <cstdio>
+
+namespace {
+
+// Where each application last ran from, by bundle identifier.
+KRUserDefaults& registry() {
+    static KRUserDefaults suite(QStringLiteral("com.quellar.caldrix.applications"));
+    return suite;
+}
+
+bool isBundleOf(const QString& path, const QString& bundleIdentifier) {
+    return !path.isEmpty() && KRBundle(path).bundleIdentifier() == bundleIdentifier;
+}
+
+QStringList bundlesIn(const QString& folder) {
+    QStringList found;
+    if (folder.isEmpty()) {
+        return found;
+    }
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.app")}, QDir::Dirs)) {
+        found << folder + QLatin1Char('/') + name;
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<KRRunningApplication>
+KRWorkspace::runningApplications(const QString& bundleIdentifier) {
+    std::vector<KRRunningApplication> running;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* interface = bus.isConnected() ? bus.interface() : nullptr;
+    if (!interface || bundleIdentifier.isEmpty()) {
+        return running;
+    }
+    const QDBusReply<QString> owner = interface->serviceOwner(bundleIdentifier);
+    if (!owner.isValid() || owner.value().isEmpty()) {
+        return running;
+    }
+    const QDBusReply<uint> pid = interface->servicePid(bundleIdentifier);
+    const QDBusReply<uint> uid = interface->serviceUid(bundleIdentifier);
+    running.emplace_back(bundleIdentifier, pid.isValid() ? static_cast<pid_t>(pid.value()) : 0,
+                         uid.isValid() ? static_cast<uid_t>(uid.value()) : static_cast<uid_t>(-1),
+                         owner.value() == bus.baseService());
+    return running;
+}
+
+bool KRWorkspace::isRunning(const QString& bundleIdentifier) {
+    return !runningApplications(bundleIdentifier).empty();
+}
+
+void KRWorkspace::openApplication(const QString& bundlePath, OpenCompletion completion) {
+    const KRBundle bundle(bundlePath);
+    const QString executable = bundle.executablePath();
+    QString error;
+    if (!bundle.isValid() || executable.isEmpty()) {
+        error = QStringLiteral("%1 is not an application bundle").arg(bundlePath);
+    } else if (!QFileInfo(executable).isExecutable()) {
+        error = QStringLiteral("%1 is not executable").arg(executable);
+    } else {
+        QProcess process;
+        process.setProgram(executable);
+        process.setWorkingDirectory(QDir::homePath());
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (!process.startDetached()) {
+            error =
+                QStringLiteral("%1 cannot be started: %2").arg(executable, process.errorString());
+        }
+    }
+    if (!error.isNull()) {
+        std::fprintf(stderr, "Kelvara: %s\n", qPrintable(error));
+    }
+    if (completion) {
+        KRMainQueue::async(
+            [completion = std::move(completion), error] { completion(error.isNull(), error); });
+    }
+}
+
+bool KRWorkspace::launchApplication(const QString& bundleIdentifier) {
+    const QString path = pathForApplication(bundleIdentifier);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "Kelvara: no application with the identifier %s was found\n",
+                     qPrintable(bundleIdentifier));
+        return false;
+    }
+    openApplication(path, nullptr);
+    return true;
+}
+
+QString KRWorkspace::pathForApplication(const QString& bundleIdentifier) {
+    const QString remembered = registry().stringForKey(bundleIdentifier);
+    if (isBundleOf(remembered, bundleIdentifier)) {
+        return remembered;
+    }
+    QStringList candidates;
+    const KRBundle& main = KRBundle::mainBundle();
+    if (!main.bundlePath().isEmpty()) {
+        candidates << main.bundlePath();
+        candidates << bundlesIn(main.bundlePath() + QStringLiteral("/Contents/MacOS"));
+        candidates << bundlesIn(QFileInfo(main.bundlePath()).path());
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty()) {
+        candidates << bundlesIn(data + QStringLiteral("/Kelvara"));
+    }
+    for (const QString& candidate : candidates) {
+        if (isBundleOf(candidate, bundleIdentifier)) {
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+void KRWorkspace::registerApplication(const KRBundle& bundle) {
+    if (bundle.isValid() &&
+        registry().stringForKey(bundle.bundleIdentifier()) != bundle.bundlePath()) {
+        registry().setObject(bundle.bundlePath(), bundle.bundleIdentifier());
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/foundation/KRBundle.h"
+#include "platform/foundation/KRRunningApplication.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <vector>
+
+// Finding, starting and listing applications. An application is started by running its
+// bundle's executable directly, never through a shell, detached from the caller.
+class KRWorkspace {
+public:
+    // Success, and a description of the failure (null on success).
+    using OpenCompletion = std::function<void(bool success, const QString& error)>;
+
+    static std::vector<KRRunningApplication> runningApplications(const QString& bundleIdentifier);
+    static bool isRunning(const QString& bundleIdentifier);
+
+    // Starts the application of the bundle; the completion (when given) runs on the main queue.
+    static void openApplication(const QString& bundlePath, OpenCompletion completion);
+    // Starts the application with the bundle identifier wherever it is found; false when none.
+    static bool launchApplication(const QString& bundleIdentifier);
+
+    // Where the application with the identifier is: the place it last ran from, else the main
+    // bundle, the bundles inside it or beside it, or the install folder. Null when not found.
+    static QString pathForApplication(const QString& bundleIdentifier);
+    static void registerApplication(const KRBundle& bundle);
+};
