@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 using nlohmann::json;
 
@@ -299,11 +298,10 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
         loaded_.modified = info.st_mtim;
     }
 
-    // Lines that did not change keep their parsed value.
-    std::unordered_map<std::string_view, Entries::const_iterator> previous;
-    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
-        previous.emplace(it->second.line, it);
-    }
+    // Lines that did not change keep their parsed entry. Our writers keep the file sorted by
+    // key, so one walk over the old entries finds them.
+    Entries previous = std::move(entries_);
+    auto cursor = previous.begin();
     Entries next;
     QStringList problems;
     bool opened = false;
@@ -336,8 +334,9 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
             closed = true;
             continue;
         }
-        if (auto found = previous.find(line); found != previous.end()) {
-            next.emplace(found->second->first, found->second->second);
+        if (cursor != previous.end() && cursor->second.line == line) {
+            auto node = previous.extract(cursor++);
+            next.insert(std::move(node));
             continue;
         }
         json member = json::parse("{" + line + "}", nullptr, false);
@@ -347,6 +346,10 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
             continue;
         }
         const QString key = QString::fromStdString(member.begin().key());
+        // Entries before this key are gone from the file; this one changed.
+        while (cursor != previous.end() && !(key < cursor->first)) {
+            ++cursor;
+        }
         next[key] = Entry{line, fromJson(member.begin().value())};
     }
     if (!opened) {
@@ -379,14 +382,24 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
 }
 
 QVariant KRUserDefaults::objectForKey(const QString& key) const {
-    std::lock_guard lock(mutex_);
+    // The common case, an unchanged file, takes the lock shared: readers never wait for each
+    // other, only for a reload.
+    const FileIdentity identity = currentIdentity();
+    {
+        std::shared_lock lock(mutex_);
+        if (identity == loaded_) {
+            const auto it = entries_.find(key);
+            return it == entries_.end() ? QVariant() : it->second.value;
+        }
+    }
+    std::unique_lock lock(mutex_);
     refreshLocked();
     const auto it = entries_.find(key);
     return it == entries_.end() ? QVariant() : it->second.value;
 }
 
 QVariantMap KRUserDefaults::dictionaryRepresentation() const {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     refreshLocked();
     QVariantMap map;
     for (const auto& [key, entry] : entries_) {
@@ -396,7 +409,7 @@ QVariantMap KRUserDefaults::dictionaryRepresentation() const {
 }
 
 bool KRUserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     refreshLocked();
     return !damaged_;
 }
@@ -456,25 +469,41 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
         return false;
     }
     // Under the lock: start from what is on disk now, so other writers' keys survive.
-    Entries next;
+    const std::string newLine = removing ? std::string() : memberLine(key, encoded);
+    std::string text = "{\n";
     bool damaged = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         refreshLocked();
-        next = entries_;
         damaged = damaged_;
+        bool first = true;
+        const auto append = [&](const std::string& line) {
+            text += first ? "" : ",\n";
+            text += line;
+            first = false;
+        };
+        // Sorted by key: once the key's place is behind, no entry further on can be it.
+        bool passed = false;
+        for (const auto& [existing, entry] : entries_) {
+            if (!passed) {
+                const int order = key.compare(existing);
+                if (order <= 0) {
+                    passed = true;
+                    if (!removing) {
+                        append(newLine);
+                    }
+                    if (order == 0) {
+                        continue;
+                    }
+                }
+            }
+            append(entry.line);
+        }
+        if (!passed && !removing) {
+            append(newLine);
+        }
+        text += first ? "}\n" : "\n}\n";
     }
-    if (removing) {
-        next.erase(key);
-    } else {
-        next[key] = Entry{memberLine(key, encoded), fromJson(encoded)};
-    }
-    std::string text = "{\n";
-    for (auto it = next.cbegin(); it != next.cend(); ++it) {
-        text += it->second.line;
-        text += std::next(it) == next.cend() ? "\n" : ",\n";
-    }
-    text += "}\n";
 
     if (damaged) {
         const QString keep = path_ + QStringLiteral(".damaged");
@@ -504,8 +533,12 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
     if (folder.get() >= 0) {
         ::fsync(folder.get());
     }
-    std::lock_guard lock(mutex_);
-    entries_ = std::move(next);
+    std::unique_lock lock(mutex_);
+    if (removing) {
+        entries_.erase(key);
+    } else {
+        entries_[key] = Entry{newLine, fromJson(encoded)};
+    }
     damaged_ = false;
     const FileIdentity identity = currentIdentity();
     // Keep the new file open, as a load would, so its identity stays unique.

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 // A defaults suite (a shared suite or an application's own domain): one file under
@@ -78,7 +79,7 @@ private:
     QString path_;
     QString lockPath_;
     std::mutex writeMutex_;
-    mutable std::mutex mutex_;
+    mutable std::shared_mutex mutex_;
     mutable Entries entries_;
     mutable int heldFile_ = -1;
     mutable FileIdentity loaded_;
