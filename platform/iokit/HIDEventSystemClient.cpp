@@ -1,6 +1,10 @@
 #include "platform/iokit/HIDEventSystemClient.h"
 
 #include "platform/iokit/HIDHwmonProvider.h"
+#include "platform/iokit/HIDProfileProvider.h"
+#include "platform/iokit/KRAppleSMCDriver.h"
+#include "platform/iokit/KRIOService.h"
+#include "platform/iokit/KRSimulatedSMC.h"
 
 #include <utility>
 
@@ -10,7 +14,14 @@ HIDEventSystemClient::HIDEventSystemClient(Providers providers)
     : providers_(std::move(providers)) {}
 
 HIDEventSystemClient::Providers HIDEventSystemClient::defaultProviders() {
-    return {std::make_shared<HIDHwmonProvider>()};
+    const std::shared_ptr<KRSMCDevice> device = KRIOService::smcDevice();
+    if (const auto simulated = std::dynamic_pointer_cast<KRSimulatedSMC>(device)) {
+        return {std::make_shared<HIDProfileProvider>(simulated->profile().hidSensors)};
+    }
+    if (std::dynamic_pointer_cast<KRAppleSMCDriver>(device)) {
+        return {std::make_shared<HIDHwmonProvider>()};
+    }
+    return {};
 }
 
 void HIDEventSystemClient::setMatching(std::uint32_t primaryUsagePage, std::uint32_t primaryUsage) {

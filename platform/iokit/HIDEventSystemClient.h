@@ -14,8 +14,8 @@ class HIDEventSystemClient {
 public:
     using Providers = std::vector<std::shared_ptr<const HIDServiceProvider>>;
 
-    // The services of this machine: those of the simulated Mac while one stands in for the SMC,
-    // otherwise the host's hardware monitors.
+    // The services of the machine whose SMC is in use: a simulated Mac's are in its profile; a
+    // Mac running Linux shows them as hardware monitors; any other SMC stand-in has none.
     HIDEventSystemClient();
     explicit HIDEventSystemClient(Providers providers);
 

@@ -82,6 +82,10 @@ std::vector<HIDServiceClient> HIDHwmonProvider::services() const {
     }
     std::vector<HIDServiceClient> services;
     for (const auto& [deviceIndex, device] : devices) {
+        // The SMC driver's own monitor shows SMC keys, which are read through the SMC.
+        if (firstLine(device / "name") == "applesmc") {
+            continue;
+        }
         for (const Kind& kind : kinds) {
             std::map<unsigned, std::filesystem::path> inputs;
             std::error_code listError;
