@@ -6,6 +6,7 @@
 #include "platform/host/KRBootDisk.h"
 #include "platform/host/KRPCIDevices.h"
 #include "platform/host/KRPowerSupply.h"
+#include "platform/host/KRProcessorRegistry.h"
 #include "platform/host/KRSystemReport.h"
 
 #include <QtCore/QRegularExpression>
@@ -102,8 +103,8 @@ QString memoryText(std::int64_t bytes) {
 } // namespace
 
 KRSystemDevice& KRSystemDevice::device() {
-    static KRSystemDevice* const shared = new KRSystemDevice(KRHostSource::current());
-    return *shared;
+    static KRSystemDevice shared(KRHostSource::current());
+    return shared;
 }
 
 KRSystemDevice::KRSystemDevice(KRHostSource source) : source_(source), sysctl_(std::move(source)) {
@@ -296,29 +297,29 @@ std::uint64_t KRSystemDevice::getCPUPlatformFromBrand(const QString& brand) {
 }
 
 KRSystemDevice::CoresInfo KRSystemDevice::getCPUCoresInfo() const {
-    CoresInfo info;
-    const KRMachineIdentity* identity = source_.identity();
-    if (!identity || identity->cores.empty()) {
-        return info;
-    }
-    // The processor cluster nodes of an Apple Silicon machine: "cpuN" cores and the "cpus" counts.
     static const QRegularExpression corePattern(QStringLiteral("^cpu\\d"));
-    std::uint32_t eCores = 0;
-    std::uint32_t pCores = 0;
-    for (const auto& core : identity->cores) {
-        if (!corePattern.match(core.name).hasMatch()) {
-            continue;
+    const auto first32 = [](const QByteArray& data) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, data.constData(), std::min<std::size_t>(data.size(), sizeof value));
+        return value;
+    };
+    CoresInfo info;
+    for (const auto& node : KRProcessorRegistry(source_).clusterChildren()) {
+        if (corePattern.match(node.name).hasMatch()) {
+            const QString cluster = KRStringExtension::trimWhitespace(
+                QString::fromUtf8(node.clusterType.constData(),
+                                  qstrnlen(node.clusterType.constData(), node.clusterType.size())));
+            const KRCPUCoreType type = cluster.contains(QLatin1Char('E')) ? KRCPUCoreTypeEfficiency
+                                       : cluster.contains(QLatin1Char('P'))
+                                           ? KRCPUCoreTypePerformance
+                                           : KRCPUCoreTypeUnknown;
+            info.coreList.push_back(
+                {static_cast<std::int64_t>(first32(node.cpuId)), node.name, type});
+        } else if (node.name == QLatin1String("cpus")) {
+            info.eCores = first32(node.eCoreCount);
+            info.pCores = first32(node.pCoreCount);
         }
-        const QString cluster = KRStringExtension::trimWhitespace(core.clusterType);
-        const KRCPUCoreType type = cluster.contains(QLatin1Char('E'))   ? KRCPUCoreTypeEfficiency
-                                   : cluster.contains(QLatin1Char('P')) ? KRCPUCoreTypePerformance
-                                                                        : KRCPUCoreTypeUnknown;
-        eCores += type == KRCPUCoreTypeEfficiency;
-        pCores += type == KRCPUCoreTypePerformance;
-        info.coreList.push_back({static_cast<std::int64_t>(core.id), core.name, type});
     }
-    info.eCores = eCores;
-    info.pCores = pCores;
     return info;
 }
 

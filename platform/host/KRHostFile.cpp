@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 std::optional<QByteArray> KRHostFile::read(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return readNative(QFile::encodeName(path).constData());
+}
+
+std::optional<QByteArray> KRHostFile::readNative(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }

@@ -10,6 +10,8 @@ class KRHostFile {
 public:
     // The whole file; nullopt when it cannot be opened or read.
     static std::optional<QByteArray> read(const QString& path);
+    // The same for a path already in the file system's encoding.
+    static std::optional<QByteArray> readNative(const char* path);
     // The file's text without surrounding white space; a null string when it cannot be read.
     static QString readTrimmed(const QString& path);
 };

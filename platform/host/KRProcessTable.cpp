@@ -5,9 +5,11 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,17 +42,53 @@ bool parseStat(const QByteArray& line, QByteArray& name, std::uint64_t& cpuTicks
         return false;
     }
     name = line.mid(open + 1, close - open - 1);
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
     // After the name: state (field 3), ... utime (14), stime (15), ... starttime (22).
-    if (fields.size() < 20) {
+    const char* p = line.constData() + close + 1;
+    const char* end = line.constData() + line.size();
+    std::uint64_t values[3] = {};
+    const int wanted[3] = {14, 15, 22};
+    int found = 0;
+    for (int field = 3; field <= 22 && p < end; ++field) {
+        while (p < end && *p == ' ') {
+            ++p;
+        }
+        const char* token = p;
+        while (p < end && *p != ' ' && *p != '\n') {
+            ++p;
+        }
+        if (found < 3 && field == wanted[found]) {
+            const auto [last, error] = std::from_chars(token, p, values[found]);
+            if (error != std::errc() || last != p) {
+                return false;
+            }
+            ++found;
+        }
+    }
+    if (found < 3) {
         return false;
     }
-    bool okUser = false;
-    bool okSystem = false;
-    bool okStart = false;
-    cpuTicks = fields.at(11).toULongLong(&okUser) + fields.at(12).toULongLong(&okSystem);
-    startTicks = fields.at(19).toULongLong(&okStart);
-    return okUser && okSystem && okStart;
+    cpuTicks = values[0] + values[1];
+    startTicks = values[2];
+    return true;
+}
+
+// One /proc/<pid>/stat line in a single read: the kernel writes it whole, well under the
+// buffer, and a second read to see the end would make it generate the line again.
+std::optional<QByteArray> readStatLine(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    char buffer[4096];
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0 || static_cast<std::size_t>(got) == sizeof buffer) {
+        return std::nullopt;
+    }
+    return QByteArray(buffer, got);
 }
 
 } // namespace
@@ -85,8 +123,8 @@ QByteArray KRProcessTable::listing() {
         if (error != std::errc() || last != end) {
             continue;
         }
-        const QString base = proc + QLatin1Char('/') + QLatin1String(name);
-        const auto stat = KRHostFile::read(base + QStringLiteral("/stat"));
+        const QByteArray base = procPath + '/' + name;
+        const auto stat = readStatLine((base + "/stat").constData());
         Entry entry;
         Sample sample;
         if (!stat || !parseStat(*stat, entry.command, sample.cpuTicks, sample.startTicks)) {
@@ -105,7 +143,7 @@ QByteArray KRProcessTable::listing() {
         entry.share = seconds > 0 ? ticks / ticksPerSecond_ / seconds * 100.0 : 0;
         // The kernel keeps 15 bytes of the name; the program's own first argument has it whole.
         if (entry.command.size() == 15) {
-            if (const auto cmdline = KRHostFile::read(base + QStringLiteral("/cmdline"))) {
+            if (const auto cmdline = KRHostFile::readNative((base + "/cmdline").constData())) {
                 QByteArray program = cmdline->left(cmdline->indexOf('\0'));
                 program = program.mid(program.lastIndexOf('/') + 1);
                 if (program.startsWith(entry.command)) {

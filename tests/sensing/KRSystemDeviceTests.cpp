@@ -198,14 +198,27 @@ TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
     EXPECT_FALSE(device.gpuInfos());
 }
 
+TEST(KRSystemDeviceTests, ThisMachinesOwnFacts) {
+    KRSystemDevice device{KRHostSource(QStringLiteral("/"))};
+    EXPECT_FALSE(device.hostName().isEmpty());
+    EXPECT_TRUE(device.bootDate().isValid());
+    EXPECT_FALSE(device.getUptimeValue().isEmpty());
+    EXPECT_FALSE(device.cpuInfo()->brand.isEmpty());
+    EXPECT_GT(device.cpuInfo()->threadCount, 0u);
+    EXPECT_NE(device.memoryInfo()->physicalMemory, QStringLiteral("0 bytes"));
+    EXPECT_FALSE(device.modelInfo()->familyIcon().isEmpty());
+    device.diskInfo();
+    device.gpuInfos();
+}
+
 TEST(KRSystemDeviceTests, AppleSiliconProfile) {
     KRMachineIdentity id = identity(QStringLiteral("MacBookPro18,2"),
                                     QStringLiteral("Apple M1 Max"), QStringLiteral("MacBook Pro"));
-    id.cores = {{0, QStringLiteral("cpu0"), QStringLiteral("E")},
-                {1, QStringLiteral("cpu1"), QStringLiteral(" E ")},
-                {2, QStringLiteral("cpu2"), QStringLiteral("P")},
-                {3, QStringLiteral("cpus"), QStringLiteral("P")},
-                {4, QStringLiteral("cpu4"), QStringLiteral("")}};
+    id.cores = {{0, QStringLiteral("Core 1"), QStringLiteral("E")},
+                {1, QStringLiteral("Core 2"), QStringLiteral(" E ")},
+                {2, QStringLiteral("Core 3"), QStringLiteral("P")},
+                {3, QStringLiteral("Core 4"), QStringLiteral("P")},
+                {4, QStringLiteral("Core 5"), QStringLiteral("")}};
     id.graphics = {{QStringLiteral("Apple M1 Max"), QStringLiteral("sppci_vendor_Apple"), 32,
                     QStringLiteral("64 GB")}};
     id.battery = KRMachineIdentity::Battery{112, 5103, 6050, 6068};
@@ -215,12 +228,12 @@ TEST(KRSystemDeviceTests, AppleSiliconProfile) {
 
     const auto cpu = device.cpuInfo();
     EXPECT_EQ(cpu->platform, 8u);
-    ASSERT_EQ(cpu->coreList.size(), 4u);
+    ASSERT_EQ(cpu->coreList.size(), 5u);
     EXPECT_EQ(cpu->coreList[1], (KRCPUCore{1, QStringLiteral("cpu1"), KRCPUCoreTypeEfficiency}));
-    EXPECT_EQ(cpu->coreList[2].type, KRCPUCoreTypePerformance);
-    EXPECT_EQ(cpu->coreList[3].type, KRCPUCoreTypeUnknown);
+    EXPECT_EQ(cpu->coreList[3].type, KRCPUCoreTypePerformance);
+    EXPECT_EQ(cpu->coreList[4].type, KRCPUCoreTypeUnknown);
     EXPECT_EQ(cpu->eCoreCount, 2u);
-    EXPECT_EQ(cpu->pCoreCount, 1u);
+    EXPECT_EQ(cpu->pCoreCount, 2u);
     EXPECT_TRUE(cpu->hasEPCores);
 
     const auto gpus = device.gpuInfos();
@@ -237,10 +250,14 @@ TEST(KRSystemDeviceTests, AppleSiliconProfile) {
     ASSERT_TRUE(device.diskInfo());
     EXPECT_EQ(device.diskInfo()->model, QStringLiteral("APPLE SSD AP1024R"));
 
+    // An Intel Mac has no processor cluster nodes, whatever its profile lists.
+    id.cpuBrand = QStringLiteral("Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz");
     id.disk->removable = true;
     id.battery.reset();
     KRSystemDevice removable(simulated(id));
     EXPECT_FALSE(removable.diskInfo());
+    EXPECT_TRUE(removable.cpuInfo()->coreList.empty());
+    EXPECT_FALSE(removable.cpuInfo()->hasEPCores);
     EXPECT_EQ(removable.batteryInfo()->designedCapacity, 0);
 }
 
