@@ -1,48 +1,26 @@
 #include "platform/host/KRHostSource.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
+#include "platform/iokit/KRAppleSMCDriver.h"
+#include "platform/iokit/KRMachineProfile.h"
+#include "platform/iokit/KRSysfsAccess.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include <QtCore/QJsonDocument>
 
 namespace {
 
-bool privileged() {
-    return ::geteuid() != ::getuid() || ::getegid() != ::getgid();
-}
-
-QString environment(const char* name) {
-    if (privileged()) {
-        return {};
-    }
-    return QString::fromLocal8Bit(std::getenv(name));
-}
-
-QString resourcesFolder() {
-    const QString overridden = environment("KELVARA_RESOURCES");
-    if (!overridden.isEmpty()) {
-        return overridden;
-    }
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
-}
-
-// The profile of the simulated Mac, which stands in wherever no applesmc device exists.
+// The identity of the simulated Mac, which stands in wherever the applesmc driver is missing.
 std::shared_ptr<const KRMachineIdentity> simulatedIdentity() {
-    if (QFileInfo::exists(QStringLiteral("/sys/devices/platform/applesmc.768"))) {
+    if (KRAppleSMCDriver::isAvailable(*KRSysfsAccess::system())) {
         return nullptr;
     }
-    QString name = environment("KELVARA_MACHINE");
-    if (name.isEmpty()) {
-        name = QStringLiteral("MacBookPro13,2");
+    const auto profile = KRMachineProfile::selected();
+    if (!profile || !profile->identity.is_object()) {
+        return nullptr;
     }
-    const QString path =
-        name.contains(QLatin1Char('/'))
-            ? name
-            : resourcesFolder() + QStringLiteral("/machines/") + name + QStringLiteral(".json");
-    auto identity = KRMachineIdentity::fromFile(path);
-    return identity ? std::make_shared<const KRMachineIdentity>(std::move(*identity)) : nullptr;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(profile->identity.dump()));
+    auto identity = KRMachineIdentity::fromIdentity(document.object());
+    return std::make_shared<const KRMachineIdentity>(std::move(identity));
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "platform/host/KRMachineIdentity.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 
 namespace {
 
@@ -21,7 +19,10 @@ std::optional<KRMachineIdentity> KRMachineIdentity::fromProfile(const QJsonObjec
     if (!section.isObject()) {
         return std::nullopt;
     }
-    const QJsonObject object = section.toObject();
+    return fromIdentity(section.toObject());
+}
+
+KRMachineIdentity KRMachineIdentity::fromIdentity(const QJsonObject& object) {
     KRMachineIdentity identity;
     identity.modelId = text(object, "model");
     identity.machineName = text(object, "machine_name");
@@ -54,16 +55,4 @@ std::optional<KRMachineIdentity> KRMachineIdentity::fromProfile(const QJsonObjec
                              d.value(QLatin1String("removable")).toBool()};
     }
     return identity;
-}
-
-std::optional<KRMachineIdentity> KRMachineIdentity::fromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) {
-        return std::nullopt;
-    }
-    return fromProfile(document.object());
 }

@@ -47,6 +47,6 @@ struct KRMachineIdentity {
 
     // The identity section of a profile's top-level object; nullopt when there is none.
     static std::optional<KRMachineIdentity> fromProfile(const QJsonObject& profile);
-    // Reads a profile file; nullopt when it cannot be read, does not parse or has no identity.
-    static std::optional<KRMachineIdentity> fromFile(const QString& path);
+    // The identity section itself; missing fields stay empty.
+    static KRMachineIdentity fromIdentity(const QJsonObject& section);
 };

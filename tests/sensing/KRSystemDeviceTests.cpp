@@ -198,6 +198,23 @@ TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
     EXPECT_FALSE(device.gpuInfos());
 }
 
+TEST(KRSystemDeviceTests, TheSimulatedMacDescribesItself) {
+    KRSystemDevice& device = KRSystemDevice::device();
+    EXPECT_EQ(&device, &KRSystemDevice::device());
+    EXPECT_EQ(device.modelInfo()->modelId, QStringLiteral("MacBookPro13,2"));
+    EXPECT_EQ(device.modelInfo()->name, QStringLiteral("MacBook Pro 13-inch"));
+    EXPECT_EQ(device.modelInfo()->serial, QStringLiteral("C02SIM13201"));
+    EXPECT_EQ(device.cpuInfo()->brand, QStringLiteral("Intel Core i5-6267U 2.90GHz"));
+    EXPECT_EQ(device.cpuInfo()->platform, 1u);
+    EXPECT_TRUE(device.cpuInfo()->coreList.empty());
+    ASSERT_TRUE(device.gpuInfos());
+    ASSERT_EQ(device.gpuInfos()->size(), 1u);
+    EXPECT_EQ(device.gpuInfos()->at(0).modelName, QStringLiteral("Intel Iris Graphics 550"));
+    EXPECT_EQ(device.batteryInfo()->health(), 89);
+    ASSERT_TRUE(device.diskInfo());
+    EXPECT_EQ(device.diskInfo()->displayName(), QStringLiteral("APPLE SSD SM0256L"));
+}
+
 TEST(KRSystemDeviceTests, ThisMachinesOwnFacts) {
     KRSystemDevice device{KRHostSource(QStringLiteral("/"))};
     EXPECT_FALSE(device.hostName().isEmpty());
