@@ -17,8 +17,14 @@ QList<KRDisplayList::Display> KRDisplayList::activeDisplays(const QString& root)
         if (!match.hasMatch()) {
             continue;
         }
-        QFile status(root + QLatin1Char('/') + entry + QStringLiteral("/status"));
+        const QString folder = root + QLatin1Char('/') + entry;
+        QFile status(folder + QStringLiteral("/status"));
         if (!status.open(QIODevice::ReadOnly) || status.readAll().trimmed() != "connected") {
+            continue;
+        }
+        // A screen that is plugged in but switched off in the display settings shows nothing.
+        QFile enabled(folder + QStringLiteral("/enabled"));
+        if (enabled.open(QIODevice::ReadOnly) && enabled.readAll().trimmed() == "disabled") {
             continue;
         }
         const QString type = match.captured(1);

@@ -3,8 +3,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-// The displays the graphics drivers report as connected, read from the DRM connectors in sysfs
-// (`<root>/cardN-<type>-<index>/status`). The root is a parameter so tests read fixture trees.
+// The active displays: DRM connectors in sysfs (`<root>/cardN-<type>-<index>/`) whose status is
+// "connected" and that are not disabled. The root is a parameter so tests read fixture trees.
 class KRDisplayList {
 public:
     struct Display {

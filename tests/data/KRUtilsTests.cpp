@@ -35,7 +35,7 @@ TEST_P(KRUtilsDisplayTest, CountsConnectedConnectorsAndFindsExternalOnes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, KRUtilsDisplayTest,
-    testing::Values(DisplayCase{"drm-laptop", 1, false},         // lid open, nothing attached
+    testing::Values(DisplayCase{"drm-laptop", 1, false}, // lid open; a screen plugged in but off
                     DisplayCase{"drm-laptop-external", 2, true}, // panel and a DisplayPort screen
                     DisplayCase{"drm-desktop", 1, true},         // only display is external
                     DisplayCase{"drm-builtin-only", 2, false},   // DSI and LVDS panels
