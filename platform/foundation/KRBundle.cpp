@@ -1,12 +1,12 @@
 #include "platform/foundation/KRBundle.h"
 
+#include "platform/iokit/KRResourceLocator.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -42,15 +42,7 @@ const KRBundle& KRBundle::mainBundle() {
 }
 
 QString KRBundle::resourcesPath() {
-    const bool privileged = getuid() != geteuid() || getgid() != getegid();
-    if (!privileged) {
-        const QString fromEnvironment = qEnvironmentVariable("KELVARA_RESOURCES");
-        if (!fromEnvironment.isEmpty()) {
-            return fromEnvironment;
-        }
-    }
-    const KRBundle& bundle = mainBundle();
-    return bundle.path_.isEmpty() ? QString() : bundle.resourcePath();
+    return QString::fromStdString(KRResourceLocator::resourcesPath());
 }
 
 QString KRBundle::pathForResource(const QString& name, const QString& extension,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 using nlohmann::json;
 
@@ -314,14 +315,14 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
             end = text.size();
         }
         ++lineNumber;
-        std::string line = text.substr(start, end - start);
+        std::string_view line(text.data() + start, end - start);
         start = end + 1;
         while (!line.empty() &&
                (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         if (!line.empty() && line.back() == ',') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         if (line.empty()) {
             continue;
@@ -335,11 +336,11 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
             continue;
         }
         if (cursor != previous.end() && cursor->second.line == line) {
-            auto node = previous.extract(cursor++);
-            next.insert(std::move(node));
+            // In file order, so the insertion at the end costs no search.
+            next.insert(next.end(), previous.extract(cursor++));
             continue;
         }
-        json member = json::parse("{" + line + "}", nullptr, false);
+        json member = json::parse("{" + std::string(line) + "}", nullptr, false);
         if (member.is_discarded() || !member.is_object() || member.size() != 1 ||
             member.begin().value().is_null()) {
             problems << QStringLiteral("line %1 is damaged and was skipped").arg(lineNumber);
@@ -350,7 +351,8 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
         while (cursor != previous.end() && !(key < cursor->first)) {
             ++cursor;
         }
-        next[key] = Entry{line, fromJson(member.begin().value())};
+        next.insert_or_assign(next.end(), key,
+                              Entry{std::string(line), fromJson(member.begin().value())});
     }
     if (!opened) {
         problems << QStringLiteral("the opening brace is missing");
@@ -475,6 +477,7 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
     {
         std::unique_lock lock(mutex_);
         refreshLocked();
+        text.reserve(static_cast<std::size_t>(loaded_.size) + newLine.size() + 8);
         damaged = damaged_;
         bool first = true;
         const auto append = [&](const std::string& line) {

@@ -12,10 +12,17 @@ namespace {
 
 class Recorder : public KRDistributedNotificationObserver {
 public:
+    explicit Recorder(std::vector<Recorder*>* order = nullptr) : order_(order) {}
     void distributedNotificationReceived(const QString& name, const QVariantMap& info) override {
         received.push_back({name, info});
+        if (order_) {
+            order_->push_back(this);
+        }
     }
     std::vector<std::pair<QString, QVariantMap>> received;
+
+private:
+    std::vector<Recorder*>* order_;
 };
 
 } // namespace
@@ -68,14 +75,17 @@ TEST(KRPrefData, BroadcastSetterWritesFirstThenPostsKeyValueAndAppModeInOrder) {
     EXPECT_EQ(recorder->received.size(), 21u);
 }
 
-TEST(KRDistributedNotificationCenter, NestedValuesArriveAsPlainListsAndMaps) {
+TEST(KRDistributedNotificationCenter, OneDeliveryPerObserverInOrderWithNestedValuesMadePlain) {
     const QString name = krUniqueName(QStringLiteral("KRNestedNotification"));
-    auto recorder = std::make_shared<Recorder>();
-    auto gone = std::make_shared<Recorder>();
+    std::vector<Recorder*> order;
+    auto later = std::make_shared<Recorder>(&order);
+    auto recorder = std::make_shared<Recorder>(&order);
+    auto gone = std::make_shared<Recorder>(&order);
     auto& center = KRDistributedNotificationCenter::defaultCenter();
-    center.addObserver(recorder, name);
-    center.addObserver(recorder, name);
+    center.addObserver(later, name);
     center.addObserver(gone, name);
+    center.addObserver(recorder, name);
+    center.addObserver(later, name);
     gone.reset();
 
     const QVariantMap info{
@@ -93,6 +103,7 @@ TEST(KRDistributedNotificationCenter, NestedValuesArriveAsPlainListsAndMaps) {
     ASSERT_TRUE(krWaitUntil([&] { return !recorder->received.empty(); }));
     KRMainQueue::drainFor(std::chrono::milliseconds(50));
     ASSERT_EQ(recorder->received.size(), 1u);
+    EXPECT_EQ(order, (std::vector<Recorder*>{later.get(), recorder.get()}));
     const QVariantMap got = recorder->received.front().second;
     EXPECT_EQ(got, info);
     const QVariantList items = got.value(QStringLiteral("items")).toList();
