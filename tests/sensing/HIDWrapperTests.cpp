@@ -149,3 +149,40 @@ TEST_F(HIDSensorReaderTest, HIDValuesRefreshOnlyWhileShown) {
 }
 
 #endif
+
+#if KELVARA_APPLE_SILICON
+
+// The reader of the running machine takes its processor family from the machine description
+// and its HID services from the simulated Mac that stands in for the SMC.
+TEST(HIDSensorReader, SimulatedAppleSiliconMacByDefault) {
+    setenv("KELVARA_MACHINE", "MacBookPro17,1", 1);
+    const auto reader = KRSensorReader::create();
+    const auto sensors = reader->getAllSensors();
+    const struct {
+        const char* key;
+        const char* name;
+        KRSensorSourceType source;
+    } named[] = {
+        {"Tp01", "CPU Performance Core 1", KRSensorSourceSMC},
+        {"Tp09", "CPU Efficiency Core 1", KRSensorSourceSMC},
+        {"Tg05", "GPU 1", KRSensorSourceSMC},
+        // An Intel-only row names nothing on an M1 machine.
+        {"Th0H", "Th0H", KRSensorSourceSMC},
+        {"PMU tdie1", "Power Management Unit Die 1", KRSensorSourceHID},
+        {"PMU tdev8", "Power Management Unit Dev 8", KRSensorSourceHID},
+        {"NAND CH0 temp", "Disk 1", KRSensorSourceHID},
+        {"gas gauge battery", "Battery", KRSensorSourceHID},
+        {"PMU vbuck0", "PMU vbuck0", KRSensorSourceHID},
+        {"AverageGPU", "Average GPU", KRSensorSourceComputed},
+    };
+    for (const auto& row : named) {
+        const KRSensor* sensor = find(*sensors, row.key);
+        ASSERT_NE(sensor, nullptr) << row.key;
+        EXPECT_EQ(sensor->name(), row.name);
+        EXPECT_EQ(sensor->sourceType(), row.source);
+    }
+    EXPECT_EQ(find(*sensors, "PMU vbuck0")->type(), KRSensorTypeVoltage);
+    EXPECT_EQ(find(*sensors, "FastestFan"), nullptr) << "one fan";
+}
+
+#endif
