@@ -1,6 +1,7 @@
 #include "core/data/KRCoreDataStack.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFanSetEntity.h"
+#include "core/data/KRNotificationUtils.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorCategoryEntity.h"
 #include "core/data/KRSensorDataStore.h"
@@ -10,12 +11,9 @@
 #include "platform/store/KRStoreContext.h"
 #include "platform/store/KRStoreCoordinator.h"
 #include "tests/data/KRTestSensorStore.h"
+#include "tests/foundation/KRTestWait.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -55,9 +53,11 @@ protected:
         process = std::make_unique<KRTestSensorStore>(mode);
         ASSERT_TRUE(process->bus.isValid());
         recorder = std::make_shared<NotificationRecorder>();
-        for (const QString& name : {KRSensorDataStore::kMainSensorDidChangeNotification,
-                                    KRSensorDataStore::kDataDidWriteNotification,
-                                    KRSensorDataStore::kSensorSettingsDidChangeNotification}) {
+        for (const QString& name :
+             {KRSensorDataStore::kMainSensorDidChangeNotification,
+              KRSensorDataStore::kDataDidWriteNotification,
+              KRSensorDataStore::kSensorSettingsDidChangeNotification,
+              KRSensorDataStore::kFanControlSettingsDidChangeNotification, kMarker}) {
             KRDistributedNotificationCenter::defaultCenter().addObserver(recorder, name);
         }
     }
@@ -79,8 +79,15 @@ protected:
         return row;
     }
 
-    // Lets queued posts leave and the bus deliver them back.
-    void settle() { KRMainQueue::drainFor(300ms); }
+    // Lets every post queued so far leave and come back: a marker posted last arrives after
+    // them, since one sender's signals keep their order on the bus.
+    void settle() {
+        const int before = count(kMarker);
+        KRNotificationUtils::postGlobalNotification(kMarker);
+        ASSERT_TRUE(krWaitUntil([&] { return count(kMarker) > before; }));
+    }
+
+    static inline const QString kMarker = QStringLiteral("KRSensorDataStoreTestMarker");
 
     int count(const QString& name) const {
         int n = 0;
@@ -145,6 +152,7 @@ TEST_F(KRSensorDataStoreTest, LegacyFanSetKeyIsCopiedQuietly) {
               QStringLiteral("1700000000"));
     settle();
     EXPECT_TRUE(delegate->calls.isEmpty());
+    EXPECT_EQ(count(KRSensorDataStore::kFanControlSettingsDidChangeNotification), 0);
     // Once the new key exists it wins.
     store().setManualFanSetId(QStringLiteral("42"));
     EXPECT_EQ(store().manualFanSetId(), QStringLiteral("42"));
@@ -201,7 +209,12 @@ TEST_F(KRSensorDataStoreTest, ClearDataRemovesTheMainSensorAndBroadcasts) {
     EXPECT_FALSE(prefs().objectForKey(KRSensorDataStore::kMainSensorKey).isValid());
     settle();
     ASSERT_EQ(count(KRSensorDataStore::kMainSensorDidChangeNotification), 2);
-    const QVariantMap info = recorder->received.last().second;
+    QVariantMap info;
+    for (const auto& [name, userInfo] : recorder->received) {
+        if (name == KRSensorDataStore::kMainSensorDidChangeNotification) {
+            info = userInfo;
+        }
+    }
     EXPECT_EQ(info.keys(), QStringList({"appMode"}));
 }
 
