@@ -20,8 +20,9 @@ KRDataStore::KRDataStore() : receiver_(std::make_shared<Receiver>(this)) {}
 
 KRDataStore::~KRDataStore() {
     receiver_->store = nullptr;
-    if (!observations_.empty()) {
-        KRDistributedNotificationCenter::defaultCenter().removeObserver(receiver_.get());
+    // At process exit the centre may already be gone with the application object.
+    if (auto* center = KRDistributedNotificationCenter::existingCenter()) {
+        center->removeObserver(receiver_.get());
     }
 }
 

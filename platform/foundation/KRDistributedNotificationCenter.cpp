@@ -38,6 +38,11 @@ KRDistributedNotificationCenter& KRDistributedNotificationCenter::defaultCenter(
     return *centerInstance;
 }
 
+KRDistributedNotificationCenter* KRDistributedNotificationCenter::existingCenter() {
+    std::lock_guard lock(centerMutex);
+    return centerInstance.data();
+}
+
 KRDistributedNotificationCenter::KRDistributedNotificationCenter(QObject* parent)
     : QObject(parent) {
     busAvailable_ = QDBusConnection::sessionBus().isConnected();

@@ -28,6 +28,8 @@ class KRDistributedNotificationCenter : public QObject {
 public:
     // Made on first use; lives as long as the application object.
     static KRDistributedNotificationCenter& defaultCenter();
+    // The centre when one was made and still lives; never makes one (for teardown).
+    static KRDistributedNotificationCenter* existingCenter();
 
     // Held weakly; one registration per observer and name.
     void addObserver(const std::shared_ptr<KRDistributedNotificationObserver>& observer,

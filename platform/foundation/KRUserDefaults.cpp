@@ -1,5 +1,8 @@
 #include "platform/foundation/KRUserDefaults.h"
 
+#include "platform/foundation/KRBundle.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
@@ -216,6 +219,14 @@ bool KRUserDefaults::FileIdentity::operator==(const FileIdentity& other) const {
     return exists == other.exists && device == other.device && inode == other.inode &&
            size == other.size && modified.tv_sec == other.modified.tv_sec &&
            modified.tv_nsec == other.modified.tv_nsec;
+}
+
+KRUserDefaults& KRUserDefaults::standardUserDefaults() {
+    static KRUserDefaults domain([] {
+        const QString identifier = KRBundle::mainBundle().bundleIdentifier();
+        return identifier.isEmpty() ? QCoreApplication::applicationName() : identifier;
+    }());
+    return domain;
 }
 
 QString KRUserDefaults::directory() {

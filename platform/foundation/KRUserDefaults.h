@@ -51,6 +51,10 @@ public:
     // Writes are durable when they return; this only picks up other processes' writes now.
     bool synchronize();
 
+    // This application's own domain, named after its bundle identifier (or, outside a bundle,
+    // the application's name).
+    static KRUserDefaults& standardUserDefaults();
+
     // The folder that holds every suite: $XDG_CONFIG_HOME/Kelvara.
     static QString directory();
 

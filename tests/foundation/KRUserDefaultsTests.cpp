@@ -1,5 +1,6 @@
 #include "platform/foundation/KRUserDefaults.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -172,4 +173,14 @@ TEST(KRUserDefaults, UnusableSuiteNameStoresNothing) {
     EXPECT_FALSE(defaults.setObject(1, QStringLiteral("a")));
     EXPECT_FALSE(defaults.objectForKey(QStringLiteral("a")).isValid());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("suite name"), std::string::npos);
+}
+
+TEST(KRUserDefaults, TheApplicationsOwnDomainIsASuiteOfItsOwn) {
+    KRUserDefaults& own = KRUserDefaults::standardUserDefaults();
+    EXPECT_EQ(&own, &KRUserDefaults::standardUserDefaults());
+    EXPECT_EQ(own.suiteName(), QCoreApplication::applicationName());
+    EXPECT_NE(own.path(), KRUserDefaults(QStringLiteral("group.com.quellar.caldrix")).path());
+    ASSERT_TRUE(own.setObject(QStringLiteral("⌘⌥T"), QStringLiteral("kPreferenceKeyTest")));
+    EXPECT_EQ(KRUserDefaults(own.suiteName()).stringForKey(QStringLiteral("kPreferenceKeyTest")),
+              QStringLiteral("⌘⌥T"));
 }
