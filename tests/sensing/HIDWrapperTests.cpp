@@ -19,26 +19,6 @@ HIDEventSystemClient::Providers hwmonFixture() {
     return {std::make_shared<HIDHwmonProvider>(hwmonRoot)};
 }
 
-const KRSensor* find(const KRSensorReader::SensorList& sensors, const QString& key) {
-    for (const auto& sensor : sensors) {
-        if (sensor->key() == key) {
-            return sensor.get();
-        }
-    }
-    return nullptr;
-}
-
-// One temperature service whose reading a test changes.
-class ChangingProvider : public HIDServiceProvider {
-public:
-    std::vector<HIDServiceClient> services() const override {
-        return {HIDServiceClient(HIDSensorKind::temperaturePage, HIDSensorKind::temperatureUsage,
-                                 "PMU tdie1", HIDSensorKind::temperatureEvent,
-                                 [this] { return std::optional<double>(celsius.load()); })};
-    }
-    std::atomic<double> celsius{40};
-};
-
 } // namespace
 
 TEST(HIDWrapper, OneEntryPerProductLaterServiceWins) {
@@ -90,6 +70,30 @@ TEST(HIDWrapper, ProfileSectionServices) {
 }
 
 #if KELVARA_APPLE_SILICON
+
+namespace {
+
+const KRSensor* find(const KRSensorReader::SensorList& sensors, const QString& key) {
+    for (const auto& sensor : sensors) {
+        if (sensor->key() == key) {
+            return sensor.get();
+        }
+    }
+    return nullptr;
+}
+
+// One temperature service whose reading a test changes.
+class ChangingProvider : public HIDServiceProvider {
+public:
+    std::vector<HIDServiceClient> services() const override {
+        return {HIDServiceClient(HIDSensorKind::temperaturePage, HIDSensorKind::temperatureUsage,
+                                 "PMU tdie1", HIDSensorKind::temperatureEvent,
+                                 [this] { return std::optional<double>(celsius.load()); })};
+    }
+    std::atomic<double> celsius{40};
+};
+
+} // namespace
 
 class HIDSensorReaderTest : public testing::Test {
 protected:
@@ -147,10 +151,6 @@ TEST_F(HIDSensorReaderTest, HIDValuesRefreshOnlyWhileShown) {
     reader->read();
     EXPECT_DOUBLE_EQ(die->value(), 55);
 }
-
-#endif
-
-#if KELVARA_APPLE_SILICON
 
 // The reader of the running machine takes its processor family from the machine description
 // and its HID services from the simulated Mac that stands in for the SMC.
