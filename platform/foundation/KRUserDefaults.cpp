@@ -490,6 +490,14 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
         refreshLocked();
         text.reserve(static_cast<std::size_t>(loaded_.size) + newLine.size() + 8);
         damaged = damaged_;
+        // What the file already holds is durable: an unchanged value costs no write.
+        const auto current = entries_.find(key);
+        const bool unchanged = removing
+                                   ? current == entries_.end()
+                                   : current != entries_.end() && current->second.line == newLine;
+        if (unchanged && !damaged) {
+            return true;
+        }
         bool first = true;
         const auto append = [&](const std::string& line) {
             text += first ? "" : ",\n";

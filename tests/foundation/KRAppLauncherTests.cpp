@@ -106,6 +106,28 @@ TEST(KRAppLauncher, OpenAnswersNoAtOnceForAMissingBundle) {
     EXPECT_TRUE(answer.error.isNull());
 }
 
+TEST(KRAppLauncher, AFailedLaunchAnswersNoWithTheErrorOnTheMainQueue) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/No Executable.app");
+    QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+    QFile info(path + QStringLiteral("/Contents/Info.json"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(
+        R"({"CFBundleIdentifier": "com.quellar.caldrix.broken", "CFBundleExecutable": "gone"})");
+    info.close();
+
+    testing::internal::CaptureStderr();
+    Answer answer;
+    KRAppLauncher::openApp(krUniqueName(QStringLiteral("com.quellar.caldrix.broken.b")), path,
+                           answer.completion());
+    EXPECT_FALSE(answer.success.has_value());
+    ASSERT_TRUE(krWaitUntil([&] { return answer.success.has_value(); }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(*answer.success);
+    EXPECT_TRUE(answer.error.contains(QStringLiteral("No Executable.app/Contents/MacOS/gone")))
+        << qPrintable(answer.error);
+}
+
 TEST(KRAppLauncher, OpensACopiedBundleOnceRelaunchesByForceAndTerminatesWithQuit) {
     InstalledPeer peer;
     Answer opened;
