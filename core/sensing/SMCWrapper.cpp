@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -86,8 +87,11 @@ QStringList SMCWrapper::getAllSensorKeys() {
     if (!cachedAllSensorKeys_.isEmpty()) {
         return cachedAllSensorKeys_;
     }
+    const double reported = rawValueByKey(QStringLiteral("#KEY")).value_or(0);
+    // A broken count (negative, not a number, or beyond any real key table) is neither
+    // converted blindly nor walked for billions of indexes.
     const auto count =
-        static_cast<std::uint32_t>(rawValueByKey(QStringLiteral("#KEY")).value_or(0));
+        reported > 0 ? static_cast<std::uint32_t>(std::min(reported, MaximumKeys)) : 0u;
     QStringList keys;
     for (std::uint32_t i = 0; i < count; ++i) {
         SMCValue value;

@@ -25,6 +25,8 @@ class SMCWrapper {
 public:
     // Fan numbers 0 to 19 have a key character; the fan count is clamped to it.
     static constexpr unsigned long MaximumFans = 20;
+    // The most indexes a key table is walked for; real tables hold a few thousand keys.
+    static constexpr double MaximumKeys = 65535;
 
     SMCWrapper();
     ~SMCWrapper();

@@ -147,6 +147,21 @@ TEST(SMCWrapper, EmptyKeyTableIsEnumeratedAgain) {
     EXPECT_TRUE(smc.cachedAllSensorKeys().isEmpty());
 }
 
+// Key descriptions are cached for the process, so each broken count is a test of its own.
+TEST(SMCWrapper, NegativeKeyCountWalksNothing) {
+    SMCTestMachine negative(
+        SMCTestMachine::make({key("#KEY", "sp78", 2, "fe00"), key("TC0P", "sp78", 2, "2d80")}));
+    EXPECT_TRUE(SMCWrapper().getAllSensorKeys().isEmpty());
+}
+
+TEST(SMCWrapper, HugeKeyCountEndsTheWalk) {
+    SMCTestMachine huge(
+        SMCTestMachine::make({key("#KEY", "ui32", 4, "ffffffff"), key("TC0P", "sp78", 2, "2d80")}));
+    SMCWrapper smc;
+    EXPECT_EQ(smc.getAllSensorKeys(), QStringList({"TC0P"}));
+    EXPECT_LE(huge.device->calls, 65535 + 10);
+}
+
 TEST(SMCWrapper, ConnectionLivesWhileAnyWrapperDoes) {
     SMCTestMachine machine(smallMachine());
     auto first = std::make_unique<SMCWrapper>();
