@@ -97,6 +97,21 @@ TEST(KRBundle, ReadsTheBuiltBundleLayout) {
         KRBundle::pathForResource(QStringLiteral("../CMakeLists"), QStringLiteral("txt")).isNull());
 }
 
+TEST(KRBundle, AnApplicationFindsItsResourcesInItsBundleUnlessTheEnvironmentNamesThem) {
+    const auto resourcesOf = [](const QProcessEnvironment& environment) {
+        QProcess peer;
+        peer.setProcessEnvironment(environment);
+        peer.start(peerBundle + QStringLiteral("/Contents/MacOS/Kelvara Test Peer"),
+                   {QStringLiteral("resources")});
+        peer.waitForFinished(60000);
+        return QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed();
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    EXPECT_EQ(resourcesOf(environment), qEnvironmentVariable("KELVARA_RESOURCES"));
+    environment.remove(QStringLiteral("KELVARA_RESOURCES"));
+    EXPECT_EQ(resourcesOf(environment), peerBundle + QStringLiteral("/Contents/Resources"));
+}
+
 TEST(KRAppLauncher, OpenAnswersNoAtOnceForAMissingBundle) {
     Answer answer;
     KRAppLauncher::openApp(QStringLiteral("com.quellar.caldrix.testpeer.missing"),

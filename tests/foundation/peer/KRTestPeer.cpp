@@ -3,6 +3,7 @@
 //                            ignore Quit and SIGTERM ("KRTestPeerIgnoresQuit": true)
 //   claim <name>             claims the name; exit status 3 when another process holds it
 //   write <prefix> <count>   writes <count> keys <prefix><i> = i into the shared suite
+//   resources                prints where it finds its resources
 //   echo <name> <reply> <key>  on every <name>, reads <key> from the shared suite and posts
 //                            <reply> with {"value": what it read}; posts <reply> with
 //                            {"ready": true} once it listens
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
         return runClaimed(
             app, bundle.bundleIdentifier(),
             bundle.infoDictionary().value(QStringLiteral("KRTestPeerIgnoresQuit")).toBool());
+    }
+    if (args.size() == 1 && args[0] == QLatin1String("resources")) {
+        std::printf("%s\n", qPrintable(KRBundle::resourcesPath()));
+        return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("claim")) {
         return runClaimed(app, args[1], false);
