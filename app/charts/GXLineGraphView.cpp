@@ -26,13 +26,15 @@ GXLineGraphGeometry::Frames GXLineGraphView::frames() const {
 
 void GXLineGraphView::layoutGraph() {
     if (isMovement_ && currentGraphPoint_) {
-        const bool stillThere =
-            !graphPlots_.empty() &&
-            std::find(graphPlots_.front().graphPoints.begin(),
-                      graphPlots_.front().graphPoints.end(),
-                      *currentGraphPoint_) != graphPlots_.front().graphPoints.end();
-        if (!stillThere) {
+        // The read-out follows the same data point through new data (with its new texts), or
+        // goes when the point is gone.
+        const std::vector<GXGraphPoint> none;
+        const auto& points = graphPlots_.empty() ? none : graphPlots_.front().graphPoints;
+        const auto found = std::find(points.begin(), points.end(), *currentGraphPoint_);
+        if (found == points.end()) {
             currentGraphPoint_.reset();
+        } else {
+            currentGraphPoint_ = *found;
         }
     }
     const GXLineGraphGeometry::Frames f = frames();

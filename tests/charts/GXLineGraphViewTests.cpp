@@ -152,6 +152,7 @@ TEST(GXLineGraphView, HoverFollowsTheNearestPointOfTheFirstSeries) {
     view.setGraphPlots(plots);
     view.layoutGraph();
     EXPECT_TRUE(view.hoverDrawing());
+    EXPECT_EQ(view.currentGraphPoint()->title, QStringLiteral("renamed"));
     plots[0].graphPoints[2].point.setY(5);
     view.setGraphPlots(plots);
     view.layoutGraph();
