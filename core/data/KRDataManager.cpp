@@ -1,9 +1,36 @@
 #include "core/data/KRDataManager.h"
 
-#include <atomic>
+#include "core/data/KRCPUDataStore.h"
+#include "core/data/KRCoreDataStack.h"
+#include "core/data/KRFileManagerExtension.h"
+#include "core/data/KRPrefData.h"
+#include "core/data/KRSensorDataStore.h"
+#include "core/sensing/KRSensorReader.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 namespace {
+
 std::atomic<unsigned> currentAppMode{0};
+
+// The model is embedded in the core library, so every process opens the same schema.
+const QString kModelURL = QStringLiteral(":/Database.momd");
+const QString kStoreName = QStringLiteral("Database.sqlite");
+
+// Set on the thread that builds the instance, so a call back into shared() from the build fails
+// loudly instead of deadlocking.
+thread_local bool buildingShared = false;
+
+QString containerPath() {
+    const QUrl container = KRFileManagerExtension::appGroupURL();
+    return container.isLocalFile() ? container.toLocalFile() : QString();
+}
+
 } // namespace
 
 unsigned KRDataManager::appMode() {
@@ -16,4 +43,70 @@ void KRDataManager::setAppMode(unsigned mode) {
 
 void KRDataManager::setupWithAppMode(unsigned mode) {
     setAppMode(mode);
+}
+
+KRDataManager& KRDataManager::shared() {
+    if (buildingShared) {
+        qFatal("KRDataManager::shared() was called while the data manager was being built");
+    }
+    static KRDataManager instance;
+    return instance;
+}
+
+KRDataManager::KRDataManager() {
+    buildingShared = true;
+    // The parts are made in this order; the delegate list is a member and starts empty.
+    prefData_ = std::make_shared<KRPrefData>();
+    // Only the helper writes the samples.
+    const bool writeOnly = appMode() == KRAppModeHelper;
+    // Without a container there is no store: never one in the working directory or in memory.
+    const QString container = containerPath();
+    const QString storeURL =
+        container.isEmpty() ? QString() : container + QLatin1Char('/') + kStoreName;
+    coreDataStack_ = std::make_shared<KRCoreDataStack>(kModelURL, storeURL, writeOnly);
+    // Registering for the view context's saves opens the store.
+    sensorDataStore_ = std::make_shared<KRSensorDataStore>(coreDataStack_, prefData_);
+    // The other stores are handed what they need rather than reaching back here.
+    cpuDataStore_ = std::make_shared<KRCPUDataStore>(prefData_);
+    // A reader of its own, for the database build.
+    sensorReader_ = KRSensorReader::create();
+    buildingShared = false;
+}
+
+KRDataManager::~KRDataManager() = default;
+
+void KRDataManager::addDelegate(const std::shared_ptr<KRDataManagerDelegate>& delegate) {
+    delegates_.add(delegate);
+}
+
+std::vector<std::shared_ptr<KRDataManagerDelegate>> KRDataManager::delegates() const {
+    return delegates_.snapshot();
+}
+
+KRSerialQueue& KRDataManager::internalQueue() {
+    std::call_once(internalQueueOnce_, [this] {
+        internalQueue_ = std::make_unique<KRSerialQueue>("com.KRDataManager.internalQueue");
+    });
+    return *internalQueue_;
+}
+
+void KRDataManager::clearData() {
+    sensorDataStore_->clearData();
+    cpuDataStore_->clearData();
+    // The store files go only after this process let go of them, so no open connection writes
+    // into deleted files or brings them back.
+    coreDataStack_->closeStore();
+    const QString container = containerPath();
+    if (container.isEmpty()) {
+        return;
+    }
+    static const QStringList storeSuffixes = {
+        QStringLiteral("sqlite"), QStringLiteral("sqlite-shm"), QStringLiteral("sqlite-wal")};
+    const QDir folder(container);
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (storeSuffixes.contains(entry.suffix())) {
+            QFile::remove(entry.filePath());
+        }
+    }
 }
