@@ -1,6 +1,7 @@
 #include "core/sensing/SMCWrapper.h"
 
 #include "core/sensing/SMC.h"
+#include "platform/iokit/KRSMCKey.h"
 
 #include <QtCore/QByteArray>
 
@@ -8,8 +9,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr char FanNumbers[] = "0123456789ABCDEFGHIJ";
 
 // Open and close happen under the same lock as the count, so a release on one thread never
 // closes a connection that another thread has just opened.
@@ -21,7 +20,7 @@ QByteArray smcKey(const QString& key) {
 }
 
 QString fanKey(const char* format, unsigned long fan) {
-    return QString::asprintf(format, FanNumbers[fan]);
+    return QString::asprintf(format, KRSMCKey::FanNumbers[fan]);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/data/KRError.h"
 #include "core/sensing/KRSensor.h"
+#include "platform/iokit/KRSMCKey.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -24,7 +25,7 @@ public:
 class SMCWrapper {
 public:
     // Fan numbers 0 to 19 have a key character; the fan count is clamped to it.
-    static constexpr unsigned long MaximumFans = 20;
+    static constexpr unsigned long MaximumFans = KRSMCKey::FanNumberCount;
     // The most indexes a key table is walked for; real tables hold a few thousand keys.
     static constexpr double MaximumKeys = 65535;
 

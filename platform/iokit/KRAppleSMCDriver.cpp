@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char FanNumbers[] = "0123456789ABCDEFGHIJ";
-
 // An attribute's text without its line end, as a four-character code (short codes are padded
 // with blanks, as the SMC's own types are).
 bool fourCharacterCode(std::string text, std::string& code) {
@@ -148,12 +146,12 @@ IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes
         return status;
     }
     const std::string name = KRSMCKey::unpack(key);
-    const char* position = name[1] == '\0' ? nullptr : std::strchr(FanNumbers, name[1]);
+    const int fanNumber = KRSMCKey::fanNumber(name[1]);
     const std::string field = name.substr(2);
     std::string file;
-    if (name[0] == 'F' && position != nullptr) {
+    if (name[0] == 'F' && fanNumber >= 0) {
         // The driver numbers its fan files from 1.
-        const std::string fan = "fan" + std::to_string(position - FanNumbers + 1);
+        const std::string fan = "fan" + std::to_string(fanNumber + 1);
         file = field == "Md"
                    ? fan + "_manual"
                    : (field == "Tg" ? fan + "_output" : (field == "Mn" ? fan + "_min" : ""));

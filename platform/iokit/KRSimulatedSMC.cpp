@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char FanNumbers[] = "0123456789ABCDEFGHIJ";
 constexpr double RefreshInterval = 0.25;
 constexpr double LoadInterval = 1.0;
 // A longer gap (a suspended machine, a stale file) counts as this much time.
@@ -140,12 +139,9 @@ KRSimulatedSMC::FanKey KRSimulatedSMC::fanKey(std::uint32_t key) const {
     if (name[0] != 'F') {
         return {};
     }
-    const char* position = std::strchr(FanNumbers, name[1]);
-    if (position == nullptr || name[1] == '\0') {
-        return {};
-    }
-    const auto fan = static_cast<std::size_t>(position - FanNumbers);
-    if (fan >= profile_->fans.size()) {
+    const int number = KRSMCKey::fanNumber(name[1]);
+    const auto fan = static_cast<std::size_t>(number);
+    if (number < 0 || fan >= profile_->fans.size()) {
         return {};
     }
     const std::string field = name.substr(2);
