@@ -20,6 +20,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -266,6 +267,8 @@ bool KRChartGallery::renderAll(const QString& directory, QStringList* written, Q
         *error = QStringLiteral("cannot create %1").arg(directory);
         return false;
     }
+    // The light picture of each scene, which its dark one must differ from.
+    std::map<QString, QImage> light;
     for (const bool dark : {false, true}) {
         setDarkAppearance(dark);
         for (const Scene& scene : scenes()) {
@@ -294,6 +297,13 @@ bool KRChartGallery::renderAll(const QString& directory, QStringList* written, Q
                 if (hovered && image == plain) {
                     *error = QStringLiteral("%1 showed no hover read-out").arg(scene.name);
                     return false;
+                }
+                if (!hovered && dark && image == light[scene.name]) {
+                    *error = QStringLiteral("%1 looks the same when dark").arg(scene.name);
+                    return false;
+                }
+                if (!hovered && !dark) {
+                    light[scene.name] = image;
                 }
                 const QString path = QDir(directory).filePath(
                     QStringLiteral("%1-%2%3.png")

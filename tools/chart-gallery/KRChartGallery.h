@@ -28,8 +28,8 @@ public:
     static QColor backgroundColor();
 
     // Writes <name>-<light|dark>[-hover].png for every scene into directory. Returns false with
-    // a message at the first chart that draws nothing, shows no read-out under the pointer, or
-    // cannot be written.
+    // a message at the first chart that draws nothing, shows no read-out under the pointer,
+    // looks no different in the dark appearance, or cannot be written.
     static bool renderAll(const QString& directory, QStringList* written, QString* error);
 
     // A window with every chart and a switch between the appearances.
