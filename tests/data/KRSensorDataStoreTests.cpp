@@ -309,3 +309,15 @@ TEST_F(KRSensorDataStoreTest, FanSensorsLeaveOutComputedOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// The rows and the value texts read their settings through the store the data manager made.
+TEST(KRSensorDataStoreProcessTest, DataManagerStoreIsTheProcessStore) {
+    KRPrivateSessionBus bus;
+    ASSERT_TRUE(bus.isValid());
+    KRDataManager::setupWithAppMode(KRAppModeMain);
+    EXPECT_EQ(KRSensorDataStore::current(), KRDataManager::shared().sensorDataStore().get());
+}
+
+} // namespace
