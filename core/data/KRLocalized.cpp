@@ -1,9 +1,8 @@
 #include "core/data/KRLocalized.h"
 
 #include "core/data/KRStringsTable.h"
+#include "platform/foundation/KRBundle.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
@@ -14,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -170,8 +168,12 @@ std::shared_ptr<const KRStringsTable> tableForLanguage(const QString& code) {
     if (!KRLocalized::isLanguage(code)) {
         return nullptr;
     }
-    const QString path = KRLocalized::resourcesPath() + QStringLiteral("/") + code +
-                         QStringLiteral(".lproj/") + QLatin1String(kTableName);
+    const QString folder = KRBundle::resourcesPath();
+    if (folder.isEmpty()) {
+        return nullptr;
+    }
+    const QString path =
+        folder + QStringLiteral("/") + code + QStringLiteral(".lproj/") + QLatin1String(kTableName);
     State& s = state();
     std::lock_guard lock(s.mutex);
     auto found = s.tables.find(path);
@@ -337,20 +339,4 @@ void KRLocalized::setLanguageSource(LanguageSource source) {
     auto shared = source ? std::make_shared<const LanguageSource>(std::move(source)) : nullptr;
     std::lock_guard lock(state().mutex);
     state().source = std::move(shared);
-}
-
-QString KRLocalized::resourcesPath() {
-    // A process with raised privileges never takes its resources from the environment.
-    const bool privileged = getuid() != geteuid() || getgid() != getegid();
-    if (!privileged) {
-        const QString fromEnvironment = qEnvironmentVariable("KELVARA_RESOURCES");
-        if (!fromEnvironment.isEmpty()) {
-            return fromEnvironment;
-        }
-    }
-    if (!QCoreApplication::instance()) {
-        return QString();
-    }
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../Resources"));
 }

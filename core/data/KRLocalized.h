@@ -46,7 +46,4 @@ public:
     // source, or one that answers an empty code, means the system language.
     using LanguageSource = std::function<QString()>;
     static void setLanguageSource(LanguageSource source);
-
-    // The folder that holds the <code>.lproj tables.
-    static QString resourcesPath();
 };

@@ -6,12 +6,7 @@
 #include "core/data/KRSensorCategoryEntity.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSensorEntity.h"
-
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-
-#include <cstdio>
+#include "core/data/KRUtils.h"
 
 const QString KRSettingsDataStore::kOpenAtLoginKey = QStringLiteral("KROpenAtLogin");
 const QString KRSettingsDataStore::kUpdateFrequencyKey = QStringLiteral("KRUpdateFrequencyKey");
@@ -41,26 +36,6 @@ QStringList stringList(const QVariant& value) {
         keys << entry.toString();
     }
     return keys;
-}
-
-// The bundle's JSON array of that name; nothing (with a line on stderr) when it is missing or
-// does not parse.
-std::optional<QVariantList> loadJSONArray(const QString& name) {
-    QFile file(KRLocalized::resourcesPath() + u'/' + name + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s.json not found\n", qPrintable(name));
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        std::fprintf(stderr, "Error JSON: %s\n",
-                     qPrintable(error.error != QJsonParseError::NoError
-                                    ? error.errorString()
-                                    : QStringLiteral("not an array")));
-        return std::nullopt;
-    }
-    return document.array().toVariantList();
 }
 
 } // namespace
@@ -256,10 +231,9 @@ void KRSettingsDataStore::setSyncStartTime(qint64 seconds) {
 const QList<KRHotkeyItem>& KRSettingsDataStore::hotkeyItems() {
     if (!hotkeyItems_) {
         QList<KRHotkeyItem> items;
-        if (const auto list = loadJSONArray(QStringLiteral("hotkey_items"))) {
-            for (const QVariant& entry : *list) {
-                items << KRHotkeyItem::itemFromDictionary(entry.toMap());
-            }
+        const QVariant list = KRUtils::loadJSONArrayFromFileName(QStringLiteral("hotkey_items"));
+        for (const QVariant& entry : list.toList()) {
+            items << KRHotkeyItem::itemFromDictionary(entry.toMap());
         }
         hotkeyItems_ = std::move(items);
     }
