@@ -8,17 +8,6 @@
 
 #include <mutex>
 
-namespace {
-
-KRUserDefaults& ownDefaults() {
-    static KRUserDefaults defaults(QCoreApplication::applicationName().isEmpty()
-                                       ? QStringLiteral("Kelvara")
-                                       : QCoreApplication::applicationName());
-    return defaults;
-}
-
-} // namespace
-
 KRThemeManager& KRThemeManager::shared() {
     static KRThemeManager* instance = nullptr;
     static std::once_flag once;
@@ -37,7 +26,8 @@ KRThemeManager& KRThemeManager::shared() {
 KRThemeManager::KRThemeManager() = default;
 
 bool KRThemeManager::isDarkMode() {
-    const QString style = ownDefaults().stringForKey(QString::fromLatin1(interfaceStyleKey));
+    const QString style =
+        KRUserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(interfaceStyleKey));
     if (!style.isNull()) {
         return style == QLatin1String("Dark");
     }

@@ -9,7 +9,7 @@ class KRThemeManager : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* themeDidChangeNotification = "KRThemeDidChangeNotification";
-    // In the process's own defaults domain (named after the application), "Dark" under this key
+    // In the application's own defaults domain, "Dark" under this key
     // forces the dark appearance and any other text the light one; without the key the
     // desktop's preference decides.
     static constexpr const char* interfaceStyleKey = "AppleInterfaceStyle";

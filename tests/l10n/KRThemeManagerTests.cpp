@@ -69,8 +69,7 @@ public:
 };
 
 void setInterfaceStyle(const QVariant& style) {
-    KRUserDefaults own(QCoreApplication::applicationName());
-    own.setObject(style, KRThemeManager::interfaceStyleKey);
+    KRUserDefaults::standardUserDefaults().setObject(style, KRThemeManager::interfaceStyleKey);
 }
 
 } // namespace
