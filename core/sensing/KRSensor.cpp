@@ -12,7 +12,7 @@ std::shared_ptr<KRSensor> KRSensor::instanceWithKey(const QString& key, const QS
     sensor->key_ = key;
     sensor->name_ = name;
     sensor->fullName_ = fullName;
-    sensor->value_ = value;
+    sensor->setValue(value);
     sensor->minLimitValue_ = minLimitValue;
     sensor->maxLimitValue_ = maxLimitValue;
     sensor->type_ = type;
@@ -38,22 +38,23 @@ std::shared_ptr<KRSensor> KRSensor::hidSensorWithKey(const QString& key, const Q
 }
 
 bool KRSensor::isValidValue() const {
+    const double value = this->value();
     const bool knownType = type_ <= KRSensorTypePower;
     // A value that is not a number passes for every known type.
-    if (std::isnan(value_)) {
+    if (std::isnan(value)) {
         return knownType;
     }
     switch (type_) {
     case KRSensorTypeTemperature:
-        return minLimitValue_ < value_ && value_ <= maxLimitValue_;
+        return minLimitValue_ < value && value <= maxLimitValue_;
     case KRSensorTypeFan:
         return true;
     case KRSensorTypeVoltage:
-        return value_ != 0 && value_ <= 300;
+        return value != 0 && value <= 300;
     case KRSensorTypeCurrent:
-        return 0 < value_ && value_ <= 100;
+        return 0 < value && value <= 100;
     case KRSensorTypePower:
-        return value_ > 0;
+        return value > 0;
     default:
         return false;
     }

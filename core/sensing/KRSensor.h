@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
 
 // Kind of reading; the same numbers as the stored sensor categories.
@@ -79,8 +80,9 @@ public:
     void setName(const QString& name) { name_ = name; }
     const QString& fullName() const { return fullName_; }
     void setFullName(const QString& fullName) { fullName_ = fullName; }
-    double value() const { return value_; }
-    void setValue(double value) { value_ = value; }
+    // The reader writes the value on its timer's thread while the main thread reads it.
+    double value() const { return value_.load(std::memory_order_relaxed); }
+    void setValue(double value) { value_.store(value, std::memory_order_relaxed); }
     double minLimitValue() const { return minLimitValue_; }
     void setMinLimitValue(double value) { minLimitValue_ = value; }
     double maxLimitValue() const { return maxLimitValue_; }
@@ -111,7 +113,7 @@ private:
     QString key_;
     QString name_;
     QString fullName_;
-    double value_ = 0;
+    std::atomic<double> value_{0};
     double minLimitValue_ = 0;
     double maxLimitValue_ = 0;
     KRSensorType type_ = KRSensorTypeTemperature;
