@@ -3,6 +3,7 @@
 #include "core/data/KRHotkeyItem.h"
 #include "core/data/KRPrefData.h"
 #include "platform/foundation/KRDistributedNotificationCenter.h"
+#include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ public:
 } // namespace
 
 TEST(KRCPUDataStore, NumberOfTopProcessesDefaultStoreBroadcastAndClear) {
+    // Other tests' stores post the same name; this test counts only its own.
+    KRPrivateSessionBus privateBus;
     KRDataManager::setAppMode(KRAppModeMain);
     auto prefs = std::make_shared<KRPrefData>();
     prefs->setObject(QVariant(), KRCPUDataStore::kNumOfTopProcessesKey);

@@ -4,6 +4,7 @@
 #include "platform/foundation/KRDistributedNotificationCenter.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRUserDefaults.h"
+#include "tests/data/KRPrivateSessionBus.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -116,6 +117,9 @@ struct PortalRunner {
 };
 
 TEST(KRThemeManager, FollowsThePortalAndRelaysEachChangeOnce) {
+    // A bus of this test's own: the portal name it claims is seen by no other test.
+    KRPrivateSessionBus privateBus;
+    ASSERT_TRUE(privateBus.isValid());
     PortalRunner runner;
     FakePortal& portal = runner.portal;
     QDBusConnection& portalBus = runner.bus;
