@@ -173,6 +173,16 @@ std::optional<QByteArray> KRSysctl::value(const QString& name) const {
     if (name == QLatin1String("machdep.cpu.vendor")) {
         return text(processors().vendor);
     }
+    // A simulated Apple Silicon Mac has one processor per core of its profile and no
+    // hyperthreading, whatever the host has.
+    if (identity && identity->cpuBrand.startsWith(QLatin1String("Apple ")) &&
+        !identity->cores.empty() &&
+        (name == QLatin1String("machdep.cpu.core_count") ||
+         name == QLatin1String("hw.physicalcpu") ||
+         name == QLatin1String("machdep.cpu.thread_count") ||
+         name == QLatin1String("hw.logicalcpu") || name == QLatin1String("hw.ncpu"))) {
+        return bytes<std::int32_t>(static_cast<std::int32_t>(identity->cores.size()));
+    }
     if (name == QLatin1String("machdep.cpu.core_count") ||
         name == QLatin1String("hw.physicalcpu")) {
         const int count = processors().physical;

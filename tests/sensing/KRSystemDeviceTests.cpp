@@ -241,10 +241,14 @@ TEST(KRSystemDeviceTests, AppleSiliconProfile) {
     id.battery = KRMachineIdentity::Battery{112, 5103, 6050, 6068};
     id.disk = KRMachineIdentity::Disk{QStringLiteral("APPLE SSD AP1024R Media"),
                                       QStringLiteral(" APPLE SSD AP1024R "), 1000555581440, false};
-    KRSystemDevice device(simulated(id));
+    // On a host with hyperthreading the simulated Mac still has one processor per core.
+    KRSystemDevice device(simulated(id, kLinuxHost));
 
     const auto cpu = device.cpuInfo();
     EXPECT_EQ(cpu->platform, 8u);
+    EXPECT_EQ(cpu->coreCount, 5u);
+    EXPECT_EQ(cpu->threadCount, 5u);
+    EXPECT_FALSE(cpu->hasHyperthreadingCores);
     ASSERT_EQ(cpu->coreList.size(), 5u);
     EXPECT_EQ(cpu->coreList[1], (KRCPUCore{1, QStringLiteral("cpu1"), KRCPUCoreTypeEfficiency}));
     EXPECT_EQ(cpu->coreList[3].type, KRCPUCoreTypePerformance);
