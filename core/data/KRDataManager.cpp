@@ -5,6 +5,7 @@
 #include "core/data/KRFileManagerExtension.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorDataStore.h"
+#include "core/data/KRSettingsDataStore.h"
 #include "core/sensing/KRSensorReader.h"
 
 #include <QtCore/QDebug>
@@ -68,6 +69,9 @@ KRDataManager::KRDataManager() {
     sensorDataStore_ = std::make_shared<KRSensorDataStore>(coreDataStack_, prefData_);
     // The other stores are handed what they need rather than reaching back here.
     cpuDataStore_ = std::make_shared<KRCPUDataStore>(prefData_);
+    settingsDataStore_ = std::make_shared<KRSettingsDataStore>(prefData_, sensorDataStore_);
+    // Objects of the view context are read again once they are older than one sample.
+    coreDataStack_->setStalenessInterval(static_cast<double>(settingsDataStore_->updateInterval()));
     // A reader of its own, for the database build.
     sensorReader_ = KRSensorReader::create();
     buildingShared = false;
@@ -93,6 +97,7 @@ KRSerialQueue& KRDataManager::internalQueue() {
 void KRDataManager::clearData() {
     sensorDataStore_->clearData();
     cpuDataStore_->clearData();
+    settingsDataStore_->clearData();
     // The store files go only after this process let go of them, so no open connection writes
     // into deleted files or brings them back.
     coreDataStack_->closeStore();

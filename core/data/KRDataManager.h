@@ -14,6 +14,7 @@ class KRCPUDataStore;
 class KRPrefData;
 class KRSensorDataStore;
 class KRSensorReader;
+class KRSettingsDataStore;
 
 // The role of this process, carried as "appMode" in every distributed notification.
 enum KRAppMode : unsigned {
@@ -43,6 +44,9 @@ public:
     // Also keeps the object-store stack, through which every other user reaches it.
     const std::shared_ptr<KRSensorDataStore>& sensorDataStore() const { return sensorDataStore_; }
     const std::shared_ptr<KRCPUDataStore>& cpuDataStore() const { return cpuDataStore_; }
+    const std::shared_ptr<KRSettingsDataStore>& settingsDataStore() const {
+        return settingsDataStore_;
+    }
 
     // The reader of the database build.
     const std::shared_ptr<KRSensorReader>& sensorReader() const { return sensorReader_; }
@@ -75,6 +79,7 @@ private:
     std::shared_ptr<KRCoreDataStack> coreDataStack_;
     std::shared_ptr<KRSensorDataStore> sensorDataStore_;
     std::shared_ptr<KRCPUDataStore> cpuDataStore_;
+    std::shared_ptr<KRSettingsDataStore> settingsDataStore_;
     std::shared_ptr<KRSensorReader> sensorReader_;
     std::atomic<bool> dataSetReady_{false};
     std::once_flag internalQueueOnce_;

@@ -2,6 +2,7 @@
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFileManagerExtension.h"
 #include "core/data/KRSensorDataStore.h"
+#include "core/data/KRSettingsDataStore.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -81,12 +82,19 @@ TEST(DataManager, TheHelperGetsAWriteOnlyStackInTheContainer) {
     EXPECT_EQ(stack->storeURL(), KRFileManagerExtension::appGroupURL().toLocalFile() +
                                      QStringLiteral("/Database.sqlite"));
     EXPECT_TRUE(stack->persistentStoreCoordinator()->hasStore());
+    EXPECT_DOUBLE_EQ(
+        stack->stalenessInterval(),
+        static_cast<double>(KRDataManager::shared().settingsDataStore()->updateInterval()));
+    EXPECT_DOUBLE_EQ(stack->viewContext()->stalenessInterval(), -1);
 }
 
 TEST(DataManager, TheMenuBarApplicationGetsANormalStack) {
     KRDataManager::setupWithAppMode(KRAppModeMenuBar);
     KRDataManager& manager = KRDataManager::shared();
-    EXPECT_FALSE(manager.sensorDataStore()->coreDataStack()->writeOnly());
+    const auto stack = manager.sensorDataStore()->coreDataStack();
+    EXPECT_FALSE(stack->writeOnly());
+    EXPECT_DOUBLE_EQ(stack->viewContext()->stalenessInterval(),
+                     static_cast<double>(manager.settingsDataStore()->updateInterval()));
     EXPECT_TRUE(manager.sensorReader());
     EXPECT_EQ(KRSensorDataStore::current(), manager.sensorDataStore().get());
 }
