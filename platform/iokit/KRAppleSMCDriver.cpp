@@ -138,6 +138,29 @@ IOReturn KRAppleSMCDriver::readKey(std::uint32_t key, std::uint8_t (&bytes)[SMCV
     return kIOReturnSuccess;
 }
 
+KRAppleSMCDriver::FanFile KRAppleSMCDriver::fanFileLocked(const std::string& name) {
+    const int fanNumber = KRSMCKey::fanNumber(name[1]);
+    const std::string field = name.substr(2);
+    if (name[0] != 'F' || fanNumber < 0 || (field != "Md" && field != "Tg" && field != "Mn")) {
+        return {};
+    }
+    // The driver numbers its fan files from 1. Newer drivers show them in the standard form
+    // under the device's hwmon folder, older ones on the device itself.
+    const std::string n = std::to_string(fanNumber + 1);
+    for (const std::string& entry : files_->list(root_ + "/hwmon")) {
+        const std::string folder = root_ + "/hwmon/" + entry;
+        if (entry.rfind("hwmon", 0) != 0 || !files_->exists(folder + "/fan" + n + "_min")) {
+            continue;
+        }
+        if (field == "Md") {
+            return {folder + "/pwm" + n + "_enable", true, true};
+        }
+        return {folder + "/fan" + n + (field == "Tg" ? "_target" : "_min"), false, true};
+    }
+    const std::string file = field == "Md" ? "_manual" : (field == "Tg" ? "_output" : "_min");
+    return {root_ + "/fan" + n + file, field == "Md", false};
+}
+
 IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes,
                                     std::uint32_t size, SMCResult& result) {
     std::lock_guard lock(mutex_);
@@ -145,18 +168,8 @@ IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes
     if (const IOReturn status = findLocked(key, entry, result); entry == nullptr) {
         return status;
     }
-    const std::string name = KRSMCKey::unpack(key);
-    const int fanNumber = KRSMCKey::fanNumber(name[1]);
-    const std::string field = name.substr(2);
-    std::string file;
-    if (name[0] == 'F' && fanNumber >= 0) {
-        // The driver numbers its fan files from 1.
-        const std::string fan = "fan" + std::to_string(fanNumber + 1);
-        file = field == "Md"
-                   ? fan + "_manual"
-                   : (field == "Tg" ? fan + "_output" : (field == "Mn" ? fan + "_min" : ""));
-    }
-    if (file.empty()) {
+    const FanFile fan = fanFileLocked(KRSMCKey::unpack(key));
+    if (fan.path.empty()) {
         result = SMCResultNotWritable;
         return kIOReturnSuccess;
     }
@@ -169,8 +182,12 @@ IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes
         result = SMCResultError;
         return kIOReturnSuccess;
     }
-    const auto number = field == "Md" ? (*value != 0 ? 1 : 0) : std::lround(*value);
-    if (!files_->write(root_ + "/" + file, std::to_string(number))) {
+    long number = std::lround(*value);
+    if (fan.isMode) {
+        // Forced or automatic: the old files take 1 or 0, pwmN_enable 1 (manual) or 2.
+        number = *value != 0 ? 1 : (fan.hwmon ? 2 : 0);
+    }
+    if (!files_->write(fan.path, std::to_string(number))) {
         return kIOReturnError;
     }
     result = SMCResultSuccess;

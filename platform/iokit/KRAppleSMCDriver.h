@@ -11,7 +11,8 @@
 
 // The SMC of an Intel Mac running Linux, through the applesmc driver's attribute files: the
 // key table is walked by writing an index to key_at_index and then reading the key's name,
-// type, length and data; fan keys are written through the driver's fan files.
+// type, length and data; fan keys are written through the driver's fan files, on the device
+// itself (older drivers) or in the standard form under its hwmon folder.
 class KRAppleSMCDriver : public KRSMCDevice {
 public:
     static inline const std::string DefaultRoot = "/sys/devices/platform/applesmc.768";
@@ -36,7 +37,15 @@ private:
         std::uint32_t size = 0;
     };
 
+    // The driver file a fan key is written to; no path for a key it has no file for.
+    struct FanFile {
+        std::string path;
+        bool isMode = false;
+        bool hwmon = false;
+    };
+
     bool loadTableLocked();
+    FanFile fanFileLocked(const std::string& name);
     // The key's entry; none (with the status to answer) when the table is unreadable or lacks it.
     IOReturn findLocked(std::uint32_t key, const Entry*& entry, SMCResult& result);
     bool selectLocked(std::uint32_t index);

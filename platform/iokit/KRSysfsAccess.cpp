@@ -1,6 +1,8 @@
 #include "platform/iokit/KRSysfsAccess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +51,23 @@ public:
         } while (count < 0 && errno == EINTR);
         ::close(fd);
         return count == static_cast<ssize_t>(contents.size());
+    }
+
+    std::vector<std::string> list(const std::string& folder) override {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            return names;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
