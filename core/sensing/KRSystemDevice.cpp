@@ -1,5 +1,7 @@
 #include "core/sensing/KRSystemDevice.h"
 
+#include "core/data/KRDataManager.h"
+#include "core/data/KRSettingsDataStore.h"
 #include "core/data/KRStringExtension.h"
 #include "core/data/KRUtils.h"
 #include "core/sensing/KRSystemUtils.h"
@@ -463,8 +465,13 @@ QString KRSystemDevice::getUptimeValue() const {
     if (!bootDate_.isValid()) {
         return {};
     }
-    // The language chosen in the program, once the settings store provides it.
-    return uptimeText(bootDate_.secsTo(QDateTime::currentDateTime()), QStringLiteral("en"));
+    // The language chosen in the program; English until this process has read it.
+    const auto& settings = KRDataManager::shared().settingsDataStore();
+    QString code = settings ? settings->currentLocaleCode() : QString();
+    if (code.isEmpty()) {
+        code = QStringLiteral("en");
+    }
+    return uptimeText(bootDate_.secsTo(QDateTime::currentDateTime()), code);
 }
 
 QString KRSystemDevice::uptimeText(std::int64_t seconds, const QString& localeCode) {

@@ -1,5 +1,8 @@
 #include "core/sensing/KRSystemDevice.h"
 
+#include "core/data/KRDataManager.h"
+#include "core/data/KRSettingsDataStore.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -297,6 +300,16 @@ TEST(KRSystemDeviceTests, ThreadsAskingAtOnceGetOnePart) {
         thread.join();
     }
     EXPECT_EQ(std::set<const void*>(seen.begin(), seen.end()).size(), 1u);
+}
+
+TEST(KRSystemDeviceTests, UptimeFollowsTheChosenLanguage) {
+    KRSystemDevice device{KRHostSource(kLinuxHost)};
+    KRDataManager::shared().settingsDataStore()->setCurrentLanguage(QStringLiteral("de"));
+    // Booted in 2023: days and hours in German.
+    EXPECT_TRUE(device.getUptimeValue().contains(QStringLiteral("Tage")))
+        << qPrintable(device.getUptimeValue());
+    KRDataManager::shared().settingsDataStore()->setCurrentLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(device.getUptimeValue().contains(QStringLiteral("days")));
 }
 
 TEST(KRSystemDeviceTests, UptimeText) {
