@@ -1,9 +1,12 @@
 #include "core/sensing/SMCWrapper.h"
 
+#include "core/data/KRFileManagerExtension.h"
 #include "core/sensing/SMC.h"
+#include "platform/foundation/KRTask.h"
 #include "platform/iokit/KRSMCKey.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -44,6 +47,16 @@ void SMCWrapper::handleFailedWithErrMsg(const KRError& error) {
     if (const auto delegate = delegate_.lock()) {
         delegate->smcReadValueFailedWithError(error);
     }
+}
+
+bool SMCWrapper::setExternalValue(const QString& value, const QString& key) {
+    const QString tool = KRFileManagerExtension::smcExePath();
+    if (tool.isEmpty() || !QFileInfo::exists(tool)) {
+        return false;
+    }
+    const KRTaskResult result =
+        KRTask(tool, {QStringLiteral("-k"), key, QStringLiteral("-w"), value}).run();
+    return result.launched && !result.timedOut && result.exitStatus == 0;
 }
 
 std::optional<double> SMCWrapper::rawValueByKey(const QString& key) {

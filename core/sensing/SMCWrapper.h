@@ -62,6 +62,11 @@ public:
 
     void handleFailedWithErrMsg(const KRError& error);
 
+    // Writes the value (lower-case hexadecimal, two digits per byte) to the key by running the
+    // installed SMC tool once, without a shell, and waiting for it; whether it exited with 0.
+    // Without a tool at the installed path nothing is run.
+    bool setExternalValue(const QString& value, const QString& key);
+
 private:
     // The value of a fan key; 0 for a fan number without a key character.
     double fanValue(const char* format, unsigned long fan);
