@@ -8,6 +8,8 @@
 #include "core/data/KRUtils.h"
 #include "core/monitoring/KRSensorMonitorDelegate.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -153,11 +155,21 @@ void KRSensorMonitor::updateSensorData() {
     const bool graphTick = hourTick || dayTick || weekTick;
     const double pointX = secondsSince1970(now());
 
+    // One fetch for all rows rather than one per sensor; the first row of a key wins, as in a
+    // lookup by key.
+    QHash<QString, std::shared_ptr<KRSensorEntity>> rows;
+    for (auto& row : sensorDataStore_->allSensors()) {
+        const QString key = row->key();
+        if (!rows.contains(key)) {
+            rows.insert(key, std::move(row));
+        }
+    }
     for (const auto& sensor : allSensors_) {
-        const auto row = sensorDataStore_->getSensorByKey(sensor->key());
-        if (!row) {
+        const auto found = rows.constFind(sensor->key());
+        if (found == rows.cend()) {
             continue;
         }
+        const auto& row = found.value();
         const qint16 source = row->sourceType();
         if ((!showHID && source == KRSensorSourceHID) ||
             (!showComputed && source == KRSensorSourceComputed) ||
