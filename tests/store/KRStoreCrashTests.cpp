@@ -20,10 +20,11 @@ namespace {
 
 constexpr const char* kWriterEnv = "KELVARA_STORE_CRASH_WRITER";
 constexpr const char* kFirstEnv = "KELVARA_STORE_CRASH_FIRST";
+constexpr const char* kCountEnv = "KELVARA_STORE_CRASH_COUNT";
 
-// The child's side: saves without end, one new row and one changed row per save, and reports
-// each save once it has returned. It never leaves on its own before its time limit.
-[[noreturn]] void runWriter(const QString& path, qint64 first) {
+// The child's side: one new row and one changed row per save, each save reported once it has
+// returned; without end (until its time limit) unless it was given a number of saves.
+[[noreturn]] void runWriter(const QString& path, qint64 first, qint64 count) {
     StoreTestConnection store(path);
     if (!store.coordinator->hasStore()) {
         std::_Exit(2);
@@ -35,11 +36,16 @@ constexpr const char* kFirstEnv = "KELVARA_STORE_CRASH_FIRST";
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (qint64 n = first; std::chrono::steady_clock::now() < deadline; ++n) {
+        if (count > 0 && n >= first + count) {
+            std::_Exit(0);
+        }
         auto item = store.context->insertNewObject(QStringLiteral("Item"));
         item->setValue(QStringLiteral("x"), static_cast<double>(n));
         item->setObject(QStringLiteral("owner"), owner);
         owner->setValue(QStringLiteral("score"), static_cast<double>(n));
-        if (!store.context->save()) {
+        QString error;
+        if (!store.context->save(&error)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
             std::_Exit(3);
         }
         std::printf("%lld\n", static_cast<long long>(n));
@@ -60,6 +66,16 @@ QString integrityOf(sqlite3* db) {
     return result;
 }
 
+void startWriter(QProcess& child, const QString& path, qint64 first, qint64 count) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kWriterEnv), path);
+    environment.insert(QString::fromLatin1(kFirstEnv), QString::number(first));
+    environment.insert(QString::fromLatin1(kCountEnv), QString::number(count));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StoreCrash.*")});
+}
+
 std::set<qint64> storedValues(sqlite3* db) {
     std::set<qint64> values;
     sqlite3_stmt* statement = nullptr;
@@ -75,7 +91,8 @@ std::set<qint64> storedValues(sqlite3* db) {
 
 TEST(StoreCrash, AWriterKilledMidSaveLosesNoReturnedSave) {
     if (const char* writer = std::getenv(kWriterEnv)) {
-        runWriter(QString::fromLocal8Bit(writer), std::atoll(std::getenv(kFirstEnv)));
+        runWriter(QString::fromLocal8Bit(writer), std::atoll(std::getenv(kFirstEnv)),
+                  std::atoll(std::getenv(kCountEnv)));
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Database.sqlite"));
@@ -83,13 +100,7 @@ TEST(StoreCrash, AWriterKilledMidSaveLosesNoReturnedSave) {
     std::set<qint64> confirmed;
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kWriterEnv), path);
-        environment.insert(QString::fromLatin1(kFirstEnv), QString::number(run * 1000000));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=StoreCrash.*")});
+        startWriter(child, path, run * 1000000, 0);
         ASSERT_TRUE(child.waitForStarted());
         // Let it save a few times, then kill it at an arbitrary moment of a later save.
         const int saves = 1 + static_cast<int>(QRandomGenerator::global()->bounded(20));
@@ -121,4 +132,29 @@ TEST(StoreCrash, AWriterKilledMidSaveLosesNoReturnedSave) {
         }
     }
     EXPECT_GE(confirmed.size(), static_cast<std::size_t>(kRuns));
+}
+
+TEST(StoreCrash, WritersInSeveralProcessesAtOnceLoseNoWrite) {
+    if (std::getenv(kWriterEnv)) {
+        return; // a writer runs the test above
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Database.sqlite"));
+    constexpr int kWriters = 3;
+    constexpr qint64 kSaves = 150;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int w = 0; w < kWriters; ++w) {
+        children.push_back(std::make_unique<QProcess>());
+        startWriter(*children.back(), path, w * 1000000, kSaves);
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(integrityOf(db), QStringLiteral("ok"));
+    EXPECT_EQ(storedValues(db).size(), static_cast<std::size_t>(kWriters * kSaves));
+    sqlite3_close(db);
 }
