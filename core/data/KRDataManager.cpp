@@ -1,12 +1,17 @@
 #include "core/data/KRDataManager.h"
 
 #include "core/data/KRCPUDataStore.h"
+#include "core/data/KRCPUMenuDataStore.h"
 #include "core/data/KRCoreDataStack.h"
+#include "core/data/KRDatabaseBuilder.h"
 #include "core/data/KRFileManagerExtension.h"
+#include "core/data/KRNotificationDataStore.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorDataStore.h"
+#include "core/data/KRSensorMenuDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/sensing/KRSensorReader.h"
+#include "platform/foundation/KRMainQueue.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -60,6 +65,10 @@ KRDataManager::KRDataManager() {
     prefData_ = std::make_shared<KRPrefData>();
     // Only the helper writes the samples.
     const bool writeOnly = appMode() == KRAppModeHelper;
+    // The main application replaces legacy store files before anything opens the store.
+    if (appMode() == KRAppModeMain) {
+        KRDatabaseBuilder::backwardCompability();
+    }
     // Without a container there is no store: never one in the working directory or in memory.
     const QString container = containerPath();
     const QString storeURL =
@@ -68,7 +77,10 @@ KRDataManager::KRDataManager() {
     // Registering for the view context's saves opens the store.
     sensorDataStore_ = std::make_shared<KRSensorDataStore>(coreDataStack_, prefData_);
     // The other stores are handed what they need rather than reaching back here.
+    sensorMenuDataStore_ = std::make_shared<KRSensorMenuDataStore>(prefData_, sensorDataStore_);
     cpuDataStore_ = std::make_shared<KRCPUDataStore>(prefData_);
+    cpuMenuDataStore_ = std::make_shared<KRCPUMenuDataStore>(prefData_);
+    notificationDataStore_ = std::make_shared<KRNotificationDataStore>(prefData_, sensorDataStore_);
     settingsDataStore_ = std::make_shared<KRSettingsDataStore>(prefData_, sensorDataStore_);
     // Objects of the view context are read again once they are older than one sample.
     coreDataStack_->setStalenessInterval(static_cast<double>(settingsDataStore_->updateInterval()));
@@ -94,9 +106,32 @@ KRSerialQueue& KRDataManager::internalQueue() {
     return *internalQueue_;
 }
 
+void KRDataManager::buildDatabase() {
+    buildDataSet();
+}
+
+void KRDataManager::buildDataSet() {
+    // The instance lives until the process ends; the queue is joined before it goes.
+    internalQueue().async([this] {
+        const auto sensors = sensorReader_ ? sensorReader_->getAllSensors() : nullptr;
+        KRDatabaseBuilder::buildDataSet(*sensorDataStore_, sensorDataStore_->newContext(),
+                                        sensors ? *sensors : KRSensorReader::SensorList());
+        KRMainQueue::asyncAfter(std::chrono::seconds(1), [this] {
+            dataSetReady_ = true;
+            sensorMenuDataStore_->setDropdownItems(std::nullopt);
+            for (const auto& delegate : delegates_.snapshot()) {
+                delegate->dataManagerDataSetReady();
+            }
+        });
+    });
+}
+
 void KRDataManager::clearData() {
     sensorDataStore_->clearData();
+    sensorMenuDataStore_->clearData();
     cpuDataStore_->clearData();
+    cpuMenuDataStore_->clearData();
+    notificationDataStore_->clearData();
     settingsDataStore_->clearData();
     // The store files go only after this process let go of them, so no open connection writes
     // into deleted files or brings them back.

@@ -11,8 +11,11 @@
 
 class KRCoreDataStack;
 class KRCPUDataStore;
+class KRCPUMenuDataStore;
+class KRNotificationDataStore;
 class KRPrefData;
 class KRSensorDataStore;
+class KRSensorMenuDataStore;
 class KRSensorReader;
 class KRSettingsDataStore;
 
@@ -43,7 +46,16 @@ public:
     const std::shared_ptr<KRPrefData>& prefData() const { return prefData_; }
     // Also keeps the object-store stack, through which every other user reaches it.
     const std::shared_ptr<KRSensorDataStore>& sensorDataStore() const { return sensorDataStore_; }
+    const std::shared_ptr<KRSensorMenuDataStore>& sensorMenuDataStore() const {
+        return sensorMenuDataStore_;
+    }
     const std::shared_ptr<KRCPUDataStore>& cpuDataStore() const { return cpuDataStore_; }
+    const std::shared_ptr<KRCPUMenuDataStore>& cpuMenuDataStore() const {
+        return cpuMenuDataStore_;
+    }
+    const std::shared_ptr<KRNotificationDataStore>& notificationDataStore() const {
+        return notificationDataStore_;
+    }
     const std::shared_ptr<KRSettingsDataStore>& settingsDataStore() const {
         return settingsDataStore_;
     }
@@ -65,6 +77,15 @@ public:
     // The serial queue of the database build, made on first use.
     KRSerialQueue& internalQueue();
 
+    // The main application's database build, once at each start, on the main thread. The legacy
+    // store removal and the container move already ran when the main application's instance
+    // was made, before the store was opened; this queues the data-set build and returns.
+    void buildDatabase();
+    // On the internal queue: categories and sensor rows from the reader, the first fan set,
+    // repairs of old rows, the save; one second later, on the main queue, the data set is
+    // ready, the sensor drop-down layout is reset to its default and the delegates are told.
+    void buildDataSet();
+
     // The data reset: every store clears its settings, then this process closes its store
     // connection and removes the store files ("*.sqlite", "*.sqlite-wal", "*.sqlite-shm") from
     // the top level of the application-group container. Without a container nothing is removed.
@@ -78,7 +99,10 @@ private:
     std::shared_ptr<KRPrefData> prefData_;
     std::shared_ptr<KRCoreDataStack> coreDataStack_;
     std::shared_ptr<KRSensorDataStore> sensorDataStore_;
+    std::shared_ptr<KRSensorMenuDataStore> sensorMenuDataStore_;
     std::shared_ptr<KRCPUDataStore> cpuDataStore_;
+    std::shared_ptr<KRCPUMenuDataStore> cpuMenuDataStore_;
+    std::shared_ptr<KRNotificationDataStore> notificationDataStore_;
     std::shared_ptr<KRSettingsDataStore> settingsDataStore_;
     std::shared_ptr<KRSensorReader> sensorReader_;
     std::atomic<bool> dataSetReady_{false};
