@@ -4,6 +4,7 @@
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
+#include "core/monitoring/KRSensorMonitor.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -30,7 +31,11 @@ QString siblingPath(const QString& path, const QString& fileName) {
 } // namespace
 
 std::shared_ptr<KRFileLoggingManager> KRFileLoggingManager::create(Dependencies dependencies) {
+    auto monitor = dependencies.sensorMonitor;
     auto manager = std::make_shared<KRFileLoggingManager>(Key(), std::move(dependencies));
+    if (monitor) {
+        monitor->addDelegate(manager);
+    }
     if (manager->settingsDataStore_) {
         manager->settingsDataStore_->addDelegate(manager);
     }
@@ -145,6 +150,11 @@ QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,
         }
     }
     return text;
+}
+
+void KRFileLoggingManager::sensorMonitorDidReadSensors(
+    const std::vector<std::shared_ptr<KRSensor>>&) {
+    start();
 }
 
 void KRFileLoggingManager::settingsDataStoreFileLoggingSensorKeysDidChange(const QStringList&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRSensorMonitorDelegate.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class KRSensorDataStore;
+class KRSensorMonitor;
 
 enum KRFileLoggingResetMode : quint32 {
     KRFileLoggingResetModeNever = 0,
@@ -23,7 +25,7 @@ enum KRFileLoggingResetMode : quint32 {
 // column in every row (empty when its stored row is missing), so columns never shift. Commas in
 // texts become semicolons and line breaks blanks; nothing is quoted. Only a regular file named
 // like a log file is ever deleted. Every failure loses the row silently. Main thread only.
-class KRFileLoggingManager : public KRSettingsDataStoreDelegate {
+class KRFileLoggingManager : public KRSensorMonitorDelegate, public KRSettingsDataStoreDelegate {
 public:
     using Clock = std::function<QDateTime()>;
 
@@ -32,11 +34,13 @@ public:
     struct Dependencies {
         std::shared_ptr<KRSettingsDataStore> settingsDataStore;
         std::shared_ptr<KRSensorDataStore> sensorDataStore;
+        // Registers the logger as its delegate, when given.
+        std::shared_ptr<KRSensorMonitor> sensorMonitor;
         // The time of the rows and of the daily file names; the system clock when unset.
         Clock clock;
     };
 
-    // A logger of its own, registered as a delegate of the settings store.
+    // A logger of its own, registered as a delegate of the monitor and the settings store.
     static std::shared_ptr<KRFileLoggingManager> create(Dependencies dependencies);
 
     // Fixes the file for the reset mode, then writes one row; nothing while logging is off.
@@ -44,6 +48,8 @@ public:
     // Writes one row at the given time, with the header first when the file is new.
     void startLogging(const QDateTime& now);
 
+    void
+    sensorMonitorDidReadSensors(const std::vector<std::shared_ptr<KRSensor>>& sensors) override;
     // Deletes the current log file, so the next row starts a new one with the new columns.
     void settingsDataStoreFileLoggingSensorKeysDidChange(const QStringList& keys) override;
 

@@ -18,7 +18,8 @@ protected:
         ASSERT_TRUE(process.bus.isValid());
         ASSERT_TRUE(folder.isValid());
         settings = std::make_shared<KRSettingsDataStore>(process.prefs, process.store);
-        logger = KRFileLoggingManager::create({settings, process.store, [this] { return clock; }});
+        logger = KRFileLoggingManager::create(
+            {settings, process.store, nullptr, [this] { return clock; }});
         settings->setFileLoggingEnabled(true);
         settings->setFileLoggingPath(path(QStringLiteral("Kelvara_Log.csv")));
         settings->setFileLoggingSensorKeys(QStringList{QStringLiteral("TC0P")});
