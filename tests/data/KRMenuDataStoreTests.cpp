@@ -262,3 +262,16 @@ TEST_F(KRMenuDataStoreTest, ChangesReachTheDelegates) {
                                 fromHelper);
     EXPECT_EQ(delegate->calls, QStringList({"disabled", "active:"}));
 }
+
+TEST_F(KRMenuDataStoreTest, SensorItemsShowDashesForAMissingName) {
+    auto row = krAddSensorRow(*process.store, 0, "TC0P", 41);
+    const KRMenuItem named = KRMenuItem::itemWithSensor(*row);
+    EXPECT_EQ(named.identifier(), QStringLiteral("TC0P"));
+    EXPECT_EQ(named.type(), unsigned(KRMenuItemTypeText));
+    EXPECT_EQ(named.sourceType(), unsigned(KRMenuItemSourceSensor));
+    EXPECT_EQ(named.title(), QStringLiteral("TC0P name"));
+    EXPECT_TRUE(named.value().startsWith(QStringLiteral("41")));
+    EXPECT_TRUE(named.imageName().isNull());
+    row->setName(QString());
+    EXPECT_EQ(KRMenuItem::itemWithSensor(*row).title(), QStringLiteral("--"));
+}
