@@ -1,0 +1,82 @@
+#include "app/shell/KRAnalyticsHelper.h"
+#include "app/shell/KRCrashReportWriter.h"
+#include "app/shell/KRTelemetrySink.h"
+#include "app/shell/TelemetryBridge.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QList<QJsonObject> sinkLines() {
+    QFile file(KRTelemetrySink::shared().path());
+    QList<QJsonObject> lines;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return lines;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            lines.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// One process, one start: the components are process-wide.
+TEST(KRAnalyticsHelper, RecordsStartsAndEventsInOrderOnBothServices) {
+    KRAnalyticsHelper::logEvent("[Early] Before Start");
+    KRAnalyticsHelper::shared().initializeTracking(KRAnalyticsHelper::CrashReporter::Skip);
+    KRAnalyticsHelper::logEvent("[Settings] Screen View");
+    KRAnalyticsHelper::logEvent("[Sensor] Show In Menu", {{"sensor", "TC0P"}});
+
+    QStringList seen;
+    for (const QJsonObject& line : sinkLines()) {
+        seen << line.value("service").toString() + " " + line.value("name").toString();
+    }
+    EXPECT_EQ(seen,
+              (QStringList{"reports start", "telemetry start", "reports [Settings] Screen View",
+                           "telemetry [Settings] Screen View", "reports [Sensor] Show In Menu",
+                           "telemetry [Sensor] Show In Menu"}));
+    const QList<QJsonObject> lines = sinkLines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines.at(3).value("properties").isObject());
+    EXPECT_TRUE(lines.at(3).value("properties").toObject().isEmpty());
+    EXPECT_EQ(lines.at(5).value("properties").toObject().value("sensor").toString(), "TC0P");
+    EXPECT_EQ(lines.at(1).value("properties").toObject().value("appID").toString(),
+              "C3D0A9F2-61E7-4B58-9D24-07F1E6B3C8A5");
+    EXPECT_FALSE(QFile(KRTelemetrySink::shared().path()).readAll().contains("5a1c7e20"));
+    EXPECT_TRUE(KRCrashReportWriter::isInstalled());
+}
+
+TEST(KRCrashReportWriter, AFatalSignalLeavesAReport) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KRCrashReportWriter::install(folder.path(), {"local", true});
+        std::raise(SIGABRT);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const QStringList reports = QDir(folder.path()).entryList({"crash-*.txt"}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    QFile report(folder.filePath(reports.first()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.startsWith("signal " + QByteArray::number(SIGABRT) + "\n"));
+    EXPECT_TRUE(text.contains("service local"));
+    EXPECT_TRUE(text.contains("host "));
+}

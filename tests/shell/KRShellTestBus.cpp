@@ -1,0 +1,13 @@
+#include <QtCore/QtGlobal>
+
+namespace {
+
+// These tests post language and theme changes. Without a session bus the notifications stay in
+// the posting process, so tests of other folders running at the same time on the shared bus do
+// not hear them, and these tests hear only their own posts.
+const bool withoutSessionBus = [] {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return true;
+}();
+
+} // namespace
