@@ -11,6 +11,11 @@ KRSegmentedControl::KRSegmentedControl(QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     group_->setExclusive(true);
+    // The selected segment stands out in either appearance.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid);"
+                                 " background: palette(button); color: palette(button-text); }"
+                                 "QToolButton:checked { background: palette(highlight);"
+                                 " color: palette(highlighted-text); }"));
     connect(group_, &QButtonGroup::idClicked, this, &KRSegmentedControl::segmentClicked);
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGui/QPalette>
+
+// The toolkit's colours for the light and the dark appearance, so standard widgets (labels,
+// buttons, lists) match the views that draw themselves.
+class KRPalette {
+public:
+    static QPalette paletteForAppearance(bool dark);
+    // Makes it the application's palette; main thread only.
+    static void apply(bool dark);
+};

@@ -1,0 +1,176 @@
+#include "app/shell/KRDropdownAppCell.h"
+#include "app/shell/KRMenuItemImageView.h"
+#include "app/shell/KRMenuItemLabelView.h"
+#include "app/shell/KRMenuItemSpacerView.h"
+#include "app/shell/KRMenuItemTextView.h"
+#include "app/shell/KRMenuItemViewBuilder.h"
+#include "platform/ui/KRMenuBar.h"
+#include "platform/ui/KRNotificationCenter.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+KRMenuItem item(unsigned type, const QString& value) {
+    return KRMenuItem(QStringLiteral("TC0P"), type, KRMenuItemSourceSensor, QStringLiteral("CPU"),
+                      value, QString());
+}
+
+class MenuBarHeight {
+public:
+    explicit MenuBarHeight(double height) { KRMenuBar::setHeight(height); }
+    ~MenuBarHeight() { KRMenuBar::setHeight(0); }
+};
+
+} // namespace
+
+TEST(KRMenuItemLabelView, LettersStackFromTheTopInASevenWideColumn) {
+    const QSizeF size(7, 22);
+    const auto cpu =
+        KRMenuItemLabelView::letterLayout(KRMenuItemLabelView::labelText("cpu"), size, 7);
+    ASSERT_EQ(cpu.size(), 3);
+    EXPECT_EQ(cpu.at(0).character, QStringLiteral("C"));
+    EXPECT_EQ(cpu.at(1).character, QStringLiteral("P"));
+    EXPECT_EQ(cpu.at(2).character, QStringLiteral("U"));
+    // Slots 6.5 apart, the lowest starting 0.5 above the bottom edge.
+    EXPECT_EQ(cpu.at(0).rect, QRectF(0, 1.5, 7, 7));
+    EXPECT_EQ(cpu.at(1).rect, QRectF(0, 8, 7, 7));
+    EXPECT_EQ(cpu.at(2).rect, QRectF(0, 14.5, 7, 7));
+
+    const auto one =
+        KRMenuItemLabelView::letterLayout(KRMenuItemLabelView::labelText("g"), size, 7);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.at(0).character, QStringLiteral("G"));
+    EXPECT_EQ(one.at(0).rect, cpu.at(2).rect);
+
+    EXPECT_EQ(KRMenuItemLabelView::labelText("memory"), QStringLiteral("MEM"));
+    EXPECT_TRUE(KRMenuItemLabelView::letterLayout(QString(), size, 7).isEmpty());
+}
+
+TEST(KRMenuItemLabelView, DrawsEachLetterInItsSlot) {
+    const MenuBarHeight height(0);
+    auto view = KRMenuItemViewBuilder::viewWithMenuItem(item(KRMenuItemTypeLabel, "cpu"));
+    ASSERT_NE(view, nullptr);
+    view->resize(view->sizeHint());
+    EXPECT_EQ(view->size(), QSize(7, 22));
+    QImage image(view->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view->render(&image);
+    const auto inked = [&image](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(1, 8));
+    EXPECT_TRUE(inked(8, 15));
+    EXPECT_TRUE(inked(15, 22));
+}
+
+TEST(KRMenuItemTextView, GrowsWhenItsValueDoesAfterUpdate) {
+    auto view = KRTwoPhase::make<KRMenuItemTextView>(item(KRMenuItemTypeText, "42"));
+    const int narrow = view->sizeHint().width();
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(narrow, KRMenuItemTextView::textWidth("42"));
+    EXPECT_EQ(KRMenuItemTextView::textWidth("42"), std::ceil(KRMenuItemTextView::textWidth("42")));
+    view->menuItem().setValue(QStringLiteral("4242"));
+    view->updateUI();
+    EXPECT_GT(view->sizeHint().width(), narrow);
+    view->menuItem().setValue(QString());
+    EXPECT_EQ(view->sizeHint().width(), 0);
+}
+
+TEST(KRMenuItemViewBuilder, OneViewPerKnownType) {
+    const MenuBarHeight height(0);
+    struct Case {
+        unsigned type;
+        const char* className;
+        int width;
+    };
+    const Case cases[] = {
+        {KRMenuItemTypeLabel, "KRMenuItemLabelView", 7},
+        {KRMenuItemTypeText, "KRMenuItemTextView", -1},
+        {KRMenuItemTypeIcon, "KRMenuItemImageView", 22},
+        {KRMenuItemTypeSpacer, "KRMenuItemSpacerView", 7},
+        {KRMenuItemTypeCustom, nullptr, 0},
+        {7, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto view = KRMenuItemViewBuilder::viewWithMenuItem(item(c.type, "51°"));
+        if (!c.className) {
+            EXPECT_EQ(view, nullptr) << c.type;
+            continue;
+        }
+        ASSERT_NE(view, nullptr) << c.type;
+        EXPECT_STREQ(view->metaObject()->className(), c.className);
+        EXPECT_EQ(view->sizeHint().height(), 22) << "a menu bar of height 0 gives 22";
+        if (c.width >= 0) {
+            EXPECT_EQ(view->sizeHint().width(), c.width) << c.type;
+        }
+        EXPECT_EQ(view->menuItem().identifier(), QStringLiteral("TC0P"));
+    }
+    const MenuBarHeight tall(30);
+    auto image = KRMenuItemViewBuilder::viewWithMenuItem(item(KRMenuItemTypeIcon, ""));
+    EXPECT_EQ(image->sizeHint(), QSize(30, 30));
+}
+
+TEST(KRMenuItemImageView, ScalesDownOnlyKeepingProportions) {
+    QImage wide(44, 22, QImage::Format_ARGB32);
+    EXPECT_EQ(KRMenuItemImageView::fittedImage(wide, QSize(22, 22)).size(), QSize(22, 11));
+    QImage small(16, 16, QImage::Format_ARGB32);
+    EXPECT_EQ(KRMenuItemImageView::fittedImage(small, QSize(22, 22)).size(), QSize(16, 16));
+    EXPECT_TRUE(KRMenuItemImageView::fittedImage(QImage(), QSize(22, 22)).isNull());
+}
+
+TEST(KRMenuItemView, PressReachesTheOwner) {
+    auto view = KRMenuItemViewBuilder::viewWithMenuItem(item(KRMenuItemTypeSpacer, ""));
+    KRMenuItemView* pressed = nullptr;
+    QObject::connect(view.get(), &KRMenuItemView::clicked,
+                     [&pressed](KRMenuItemView* sender) { pressed = sender; });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &press);
+    EXPECT_EQ(pressed, view.get());
+}
+
+TEST(KRDropdownAppView, UtilitiesStartWithoutAShellAndAMissingOneStillClosesThePanel) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString marker = bin.filePath("started");
+    QFile terminal(bin.filePath("xterm"));
+    ASSERT_TRUE(terminal.open(QIODevice::WriteOnly));
+    terminal.write("#!/bin/sh\necho \"$#\" > '" + marker.toUtf8() + "'\n");
+    terminal.close();
+    terminal.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+
+    int closes = 0;
+    const auto token = KRNotificationCenter::defaultCenter().addObserver(
+        KRDropdownAppView::shouldClosePopupNotification,
+        [&closes](const QString&, const QVariantMap&) { ++closes; });
+    auto cell = KRTwoPhase::make<KRDropdownAppCell>();
+    EXPECT_EQ(KRDropdownAppCell::cellSize(), QSize(280, 30));
+    KRDropdownAppView* bar = cell->appView();
+    ASSERT_NE(bar, nullptr);
+    bar->terminalButton()->click();
+    EXPECT_EQ(closes, 1);
+    for (int i = 0; i < 200 && !QFile::exists(marker); ++i) {
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(QFile::exists(marker));
+
+    bar->activityMonitorButton()->click();
+    bar->systemInformationButton()->click();
+    EXPECT_EQ(closes, 3);
+    qputenv("PATH", path);
+}

@@ -1,0 +1,31 @@
+#include "platform/ui/KRUtilityApplications.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Utility = KRUtilityApplications::Utility;
+
+TEST(KRUtilityApplications, FirstInstalledCandidateWinsAndNoneIsReported) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    for (const char* name : {"konsole", "xterm", "kinfocenter"}) {
+        QFile file(bin.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    QFile notExecutable(bin.filePath("gnome-system-monitor"));
+    ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
+    notExecutable.close();
+
+    const auto terminal = KRUtilityApplications::find(Utility::Terminal, {bin.path()});
+    ASSERT_TRUE(terminal);
+    EXPECT_EQ(terminal->program, bin.filePath("konsole"));
+    EXPECT_EQ(KRUtilityApplications::find(Utility::SystemInformation, {bin.path()})->program,
+              bin.filePath("kinfocenter"));
+
+    QString error;
+    EXPECT_FALSE(KRUtilityApplications::launch(Utility::ActivityMonitor, &error, {bin.path()}));
+    EXPECT_TRUE(error.contains("Activity Monitor"));
+}
