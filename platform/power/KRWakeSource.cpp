@@ -1,0 +1,5 @@
+#include "platform/power/KRWakeSource.h"
+
+void KRWakeSource::notifyWake() {
+    emit didWake();
+}
