@@ -1,3 +1,4 @@
+#include "app/shell/KRLoadingHUDView.h"
 #include "app/shell/KRStackView.h"
 #include "app/shell/KRTableRowView.h"
 #include "app/shell/KRTextField.h"
@@ -162,4 +163,13 @@ TEST(KRStackView, PressReachesTheTargetWhileItLives) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&stack, &press);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(KRLoadingHUDView, SpinnerTurnsCentredFromSetUp) {
+    KRLoadingHUDView hud;
+    hud.resize(100, 80);
+    hud.show();
+    ASSERT_NE(hud.spinner(), nullptr);
+    EXPECT_TRUE(hud.spinner()->isAnimating());
+    EXPECT_EQ(hud.spinner()->geometry(), QRect(34, 24, 32, 32));
 }

@@ -3,6 +3,7 @@
 #include "app/shell/KRButtonSettingItemView.h"
 #include "app/shell/KRDisclosureSettingItemView.h"
 #include "app/shell/KRDropdownAppCell.h"
+#include "app/shell/KRLoadingHUDView.h"
 #include "app/shell/KRMenuItemViewBuilder.h"
 #include "app/shell/KRPopUpSettingItemView.h"
 #include "app/shell/KRSegmentedSettingItemView.h"
@@ -131,6 +132,12 @@ std::vector<KRUIGallery::Scene> KRUIGallery::scenes() {
              layout->addWidget(new QLabel(QStringLiteral("Fan control"), box));
              box->setMinimumSize(200, 70);
              return framed(box, QSize(240, 110));
+         }},
+        {"loading-hud", QSize(120, 120),
+         [] {
+             auto* hud = new KRLoadingHUDView;
+             hud->setFixedSize(96, 96);
+             return framed(hud, QSize(120, 120));
          }},
         {"text-field", QSize(280, 48),
          [] {
