@@ -1,0 +1,156 @@
+#include "app/shell/KRHotkeyManager.h"
+#include "core/data/KRDataManager.h"
+#include "core/data/KRNotification.h"
+#include "core/data/KRNotificationDataStore.h"
+#include "core/data/KRPrefData.h"
+#include "core/data/KRSensorDataStore.h"
+#include "core/data/KRSettingsDataStore.h"
+#include "helper/KRNotificationsManager.h"
+#include "platform/foundation/KRDistributedNotificationCenter.h"
+#include "tests/data/KRPrivateSessionBus.h"
+#include "tests/foundation/KRTestWait.h"
+#include "tests/helper/KRTestDisplay.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHelper =
+    QStringLiteral(KELVARA_BINARY_DIR
+                   "/Kelvara.app/Contents/MacOS/Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
+const QString kBuildDatabase =
+    QStringLiteral(KELVARA_BINARY_DIR "/tools/build-database/kelvara-build-database");
+
+class Recorder : public KRDistributedNotificationObserver {
+public:
+    void distributedNotificationReceived(const QString&, const QVariantMap& info) override {
+        keys.append(info.value(QStringLiteral("sensorKey")).toString());
+    }
+    QStringList keys;
+};
+
+// The built helper as its own process on a simulated Mac, over a store built as the main
+// application builds it, on a session bus of this test alone.
+class KRHelperProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isValid());
+        QProcess build;
+        build.start(kBuildDatabase, {QStringLiteral("--file-logging")});
+        ASSERT_TRUE(build.waitForFinished(60000));
+        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
+        const QString output = QString::fromUtf8(build.readAllStandardOutput());
+        csvPath = output.section(QStringLiteral("CSV log: "), 1).trimmed();
+        storePath = output.section(QStringLiteral("store: "), 1).section(QLatin1Char('\n'), 0, 0);
+        ASSERT_FALSE(csvPath.isEmpty());
+        KRDataManager::setAppMode(KRAppModeMain);
+    }
+
+    void TearDown() override {
+        if (helper.state() != QProcess::NotRunning) {
+            helper.kill();
+            helper.waitForFinished(5000);
+        }
+    }
+
+    void
+    startHelper(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        helper.setProcessEnvironment(environment);
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(kHelper, {});
+        ASSERT_TRUE(helper.waitForStarted(10000));
+    }
+
+    int csvLines() const {
+        QFile file(csvPath);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) + 1 : 0;
+    }
+
+    KRPrivateSessionBus bus;
+    KRPrefData prefs;
+    QString csvPath;
+    QString storePath;
+    QProcess helper;
+};
+
+TEST_F(KRHelperProcessTest, SamplesIntoStoreAndLogAnnouncesAlertsAndClearsItsStartAtQuit) {
+    auto rule = std::make_shared<KRNotification>();
+    rule->setIdentifier(KRNotification::kAnySensorIdentifier);
+    rule->setThreshold(1);
+    rule->setActive(true);
+    prefs.setObject(KRNotification::itemsToDictionaries({rule}),
+                    KRNotificationDataStore::kNotificationsKey);
+    auto recorder = std::make_shared<Recorder>();
+    KRDistributedNotificationCenter::defaultCenter().addObserver(
+        recorder, KRNotificationsManager::kFireOverheatNotification);
+
+    startHelper();
+    ASSERT_TRUE(krWaitUntil([&] { return !recorder->keys.isEmpty() && csvLines() >= 3; }));
+    EXPECT_EQ(recorder->keys.first(), KRNotification::kAnySensorIdentifier);
+    EXPECT_GT(prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey), 0);
+
+    // A second helper finds the first and leaves.
+    QProcess second;
+    second.start(kHelper, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(helper.state(), QProcess::Running);
+
+    // Every row has the header's columns, as a CSV reader sees them.
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv,sys\n"
+                        "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline='')))\n"
+                        "h=rows[0]\n"
+                        "assert h[:2]==['Date','Time'] and len(h)>3, h\n"
+                        "assert all(len(r)==len(h) for r in rows[1:]), 'ragged'\n"
+                        "assert all(r[2] and float(r[2].split(' ')[0])>0 for r in rows[1:])\n"
+                        "print(len(rows))\n"),
+         csvPath});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    // The samples are in the store the other applications read: the build records no extremes.
+    QProcess store;
+    store.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sqlite3,sys\n"
+                        "n=sqlite3.connect(sys.argv[1]).execute("
+                        "'select count(*) from Sensor where recordedMaxValue>0').fetchone()[0]\n"
+                        "assert n>0, n\n"),
+         storePath});
+    ASSERT_TRUE(store.waitForFinished(20000));
+    EXPECT_EQ(store.exitCode(), 0) << store.readAllStandardError().toStdString();
+
+    helper.terminate();
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 0);
+    EXPECT_EQ(prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey), 0);
+}
+
+TEST_F(KRHelperProcessTest, GlobalHotkeyChangesTheFanMode) {
+    KRTestDisplay display;
+    if (!display.isValid()) {
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    }
+    prefs.setObject(QStringLiteral("Ctrl+Alt+B"), KRHotkeyManager::kFanControlAutoBoostKey);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    startHelper(environment);
+    ASSERT_TRUE(krWaitUntil(
+        [&] { return prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey) > 0; }));
+    // The grab is in place once the start-up has run; a press before it would be lost.
+    ASSERT_TRUE(krWaitUntil([&] {
+        display.sendKeys(QStringLiteral("ctrl+alt+b"));
+        KRMainQueue::drainFor(std::chrono::milliseconds(300));
+        return prefs.integerForKey(KRSensorDataStore::kFanControlModeKey) == 2;
+    }));
+}
+
+} // namespace
