@@ -465,9 +465,13 @@ QString KRSystemDevice::getUptimeValue() const {
     if (!bootDate_.isValid()) {
         return {};
     }
-    // The language chosen in the program; English until this process has read it.
-    const auto& settings = KRDataManager::shared().settingsDataStore();
-    QString code = settings ? settings->currentLocaleCode() : QString();
+    // The language chosen in the program. The locale code only reads the store's cache, so the
+    // stored choice is read first: a process that has looked up no text yet still follows it.
+    QString code;
+    if (const auto& settings = KRDataManager::shared().settingsDataStore()) {
+        settings->currentLanguage();
+        code = settings->currentLocaleCode();
+    }
     if (code.isEmpty()) {
         code = QStringLiteral("en");
     }

@@ -1,6 +1,7 @@
 #include "core/sensing/KRSystemDevice.h"
 
 #include "core/data/KRDataManager.h"
+#include "core/data/KRPrefData.h"
 #include "core/data/KRSettingsDataStore.h"
 
 #include <QtCore/QDate>
@@ -310,6 +311,14 @@ TEST(KRSystemDeviceTests, UptimeFollowsTheChosenLanguage) {
         << qPrintable(device.getUptimeValue());
     KRDataManager::shared().settingsDataStore()->setCurrentLanguage(QStringLiteral("en"));
     EXPECT_TRUE(device.getUptimeValue().contains(QStringLiteral("days")));
+
+    // A choice stored before this process has read any language: no English fallback.
+    KRDataManager::shared().settingsDataStore()->setCurrentLanguage(QString());
+    KRDataManager::shared().prefData()->setObject(QStringLiteral("de"),
+                                                  KRSettingsDataStore::kCurrentLanguageKey);
+    EXPECT_TRUE(device.getUptimeValue().contains(QStringLiteral("Tage")))
+        << qPrintable(device.getUptimeValue());
+    KRDataManager::shared().settingsDataStore()->setCurrentLanguage(QStringLiteral("en"));
 }
 
 TEST(KRSystemDeviceTests, UptimeText) {
