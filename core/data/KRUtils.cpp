@@ -1,6 +1,7 @@
 #include "core/data/KRUtils.h"
 
 #include "core/data/KRDateExtension.h"
+#include "platform/foundation/KRBundle.h"
 #include "platform/host/KRDisplayList.h"
 #include "platform/iokit/KRResourceLocator.h"
 
@@ -80,9 +81,9 @@ QVariant KRUtils::jsonFromString(const QString& string) {
 }
 
 QVariant KRUtils::loadJSONArrayFromFileName(const QString& name) {
-    const QString resources = QString::fromStdString(KRResourceLocator::resourcesPath());
-    QFile file(resources + QLatin1Char('/') + name + QStringLiteral(".json"));
-    if (resources.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = KRBundle::pathForResource(name, QStringLiteral("json"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qWarning("%s.json not found", qPrintable(name));
         return {};
     }
