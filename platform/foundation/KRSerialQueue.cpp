@@ -23,7 +23,9 @@ KRSerialQueue::~KRSerialQueue() {
     }
 }
 
-void KRSerialQueue::async(Block block) { asyncAfter(std::chrono::milliseconds(0), std::move(block)); }
+void KRSerialQueue::async(Block block) {
+    asyncAfter(std::chrono::milliseconds(0), std::move(block));
+}
 
 void KRSerialQueue::asyncAfter(std::chrono::milliseconds delay, Block block) {
     if (!block) {
@@ -33,9 +35,10 @@ void KRSerialQueue::asyncAfter(std::chrono::milliseconds delay, Block block) {
         std::lock_guard lock(mutex_);
         Item item{std::chrono::steady_clock::now() + delay, nextOrder_++, std::move(block)};
         // Kept sorted by due time, then by posting order, so equal times stay FIFO.
-        auto at = std::upper_bound(items_.begin(), items_.end(), item, [](const Item& a, const Item& b) {
-            return a.due < b.due || (a.due == b.due && a.order < b.order);
-        });
+        auto at =
+            std::upper_bound(items_.begin(), items_.end(), item, [](const Item& a, const Item& b) {
+                return a.due < b.due || (a.due == b.due && a.order < b.order);
+            });
         items_.insert(at, std::move(item));
     }
     wake_.notify_all();
@@ -59,7 +62,9 @@ void KRSerialQueue::sync(const Block& block) {
     doneSignal.wait(lock, [&] { return finished; });
 }
 
-bool KRSerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+bool KRSerialQueue::isCurrent() const {
+    return std::this_thread::get_id() == thread_.get_id();
+}
 
 void KRSerialQueue::run() {
     std::unique_lock lock(mutex_);

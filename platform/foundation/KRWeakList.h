@@ -77,9 +77,10 @@ public:
 
 private:
     void purgeLocked() {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [](const std::weak_ptr<T>& entry) { return entry.expired(); }),
-                       entries_.end());
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(),
+                           [](const std::weak_ptr<T>& entry) { return entry.expired(); }),
+            entries_.end());
     }
 
     mutable std::mutex mutex_;
