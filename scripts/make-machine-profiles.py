@@ -183,9 +183,9 @@ build('MacBookAir7,2', 'MacBookAir7,2.txt',
        'battery': battery(331, 6700, 7150),
        'disk': {'name': 'APPLE SSD SM0128G', 'model': 'APPLE SSD SM0128G', 'size': 121332826112, 'removable': False}})
 
-def keylist(spec):
+def keylist(listing):
     out = []
-    for item in spec.split():
+    for item in listing.split():
         key, t, size = item.split(':')
         out.append((key.replace('_', ' '), t.replace('_', ' '), int(size), 0x80, False))
     return out
