@@ -12,6 +12,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
+#include <cstdio>
+
 const QString KRFileLoggingManager::kLogBaseName = QStringLiteral("Kelvara_Log");
 
 namespace {
@@ -101,17 +103,24 @@ void KRFileLoggingManager::startLogging(const QDateTime& now) {
     }
     const bool exists = QFileInfo::exists(path);
     const QByteArray bytes = text(keys, !exists, now).toUtf8();
+    bool written = false;
     if (exists) {
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            file.write(bytes);
-        }
-        return;
+        written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                  file.write(bytes) == bytes.size();
+    } else {
+        // The chosen folder (by default the documents folder) may not exist yet on a new system.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        written =
+            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        file.commit();
+    // Said once, so a folder that stays unwritable does not flood the log every sample.
+    if (written) {
+        reportedWriteFailure_ = false;
+    } else if (!reportedWriteFailure_) {
+        std::fprintf(stderr, "Kelvara: cannot write the sensor log %s\n", qPrintable(path));
+        reportedWriteFailure_ = true;
     }
 }
 

@@ -5,6 +5,10 @@
 # sensor every 2 s into the store and the log, drives the fans and announces alerts. Ctrl-C
 # quits it. Arguments go to the helper.
 set -euo pipefail
+# The applications talk over the session bus; outside a desktop session, bring up one of our own.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${KELVARA_RUN_BUS:-}" ]; then
+    KELVARA_RUN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release

@@ -72,6 +72,14 @@ TEST_F(KRFileLoggingManagerTest, NewFileHasHeaderAndRowsWithoutTrailingLineFeed)
                           "C) (TC0P)\n2026-12-18,09:05:00,52\n2026-12-18,09:05:02,52"));
 }
 
+TEST_F(KRFileLoggingManagerTest, AMissingFolderIsCreatedForTheFirstRow) {
+    const QString inMissingFolder = path(QStringLiteral("Documents/Kelvara_Log.csv"));
+    settings->setFileLoggingPath(inMissingFolder);
+    logger->start();
+    EXPECT_EQ(contents(inMissingFolder), std::string("Date,Time,CPU Proximity (\xc2\xb0"
+                                                     "C) (TC0P)\n2026-12-18,09:05:00,52"));
+}
+
 TEST_F(KRFileLoggingManagerTest, FieldsAreEscapedAndAbnormalRowsCarryTheirStatus) {
     addTemperature(QStringLiteral("TC0D"), QStringLiteral("CPU, Die\r\nTop"), 95);
     settings->setFileLoggingSensorKeys(
