@@ -1,25 +1,37 @@
 #include "app/shell/KRHotkeyManager.h"
 #include "core/data/KRDataManager.h"
+#include "core/data/KRFanSetEntity.h"
+#include "core/data/KRFileManagerExtension.h"
 #include "core/data/KRNotification.h"
 #include "core/data/KRNotificationDataStore.h"
+#include "core/data/KRNotificationUtils.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRFanController.h"
 #include "helper/KRNotificationsManager.h"
 #include "platform/foundation/KRDistributedNotificationCenter.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/helper/KRTestDisplay.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kHelper =
     QStringLiteral(KELVARA_BINARY_DIR
                    "/Kelvara.app/Contents/MacOS/Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
+const QString kSMCTool =
+    QStringLiteral(KELVARA_BINARY_DIR "/Kelvara.app/Contents/MacOS/Kelvara SMC");
 const QString kBuildDatabase =
     QStringLiteral(KELVARA_BINARY_DIR "/tools/build-database/kelvara-build-database");
 
@@ -132,6 +144,61 @@ TEST_F(KRHelperProcessTest, SamplesIntoStoreAndLogAnnouncesAlertsAndClearsItsSta
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_EQ(prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey), 0);
+}
+
+// The first fan's floor in the simulated Mac's shared state (the default machine drives its fans
+// through their minimum speed).
+double simulatedFanMinimum() {
+    const QDir folder(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/kelvara"));
+    for (const QString& name : folder.entryList({QStringLiteral("smc-*.json")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonArray fans = QJsonDocument::fromJson(file.readAll())
+                                        .object()
+                                        .value(QStringLiteral("fans"))
+                                        .toArray();
+            if (!fans.isEmpty()) {
+                return fans.first().toObject().value(QStringLiteral("minimum")).toDouble();
+            }
+        }
+    }
+    return 0;
+}
+
+TEST_F(KRHelperProcessTest, ManualFanSetReachesTheSimulatedFanThroughTheSMCTool) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "installing the SMC tool with its owner and mode needs root";
+    }
+    // The tool installed as the privilege request installs it.
+    const QString tool = KRFileManagerExtension::smcExePath();
+    ASSERT_FALSE(tool.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tool).absolutePath()));
+    QProcess install;
+    install.start(QStringLiteral("install"),
+                  {QStringLiteral("-o"), QStringLiteral("root"), QStringLiteral("-g"),
+                   QStringLiteral(KELVARA_ADMIN_GROUP), QStringLiteral("-m"),
+                   QStringLiteral("6555"), QStringLiteral("-T"), kSMCTool, tool});
+    ASSERT_TRUE(install.waitForFinished(20000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    auto store = KRDataManager::shared().sensorDataStore();
+    // The "Manual" set the store build made.
+    const auto fanSets = store->allFanSets();
+    ASSERT_EQ(fanSets.size(), 1);
+    const auto fanSet = fanSets.first();
+    fanSet->setValueDict({{QStringLiteral("0"), 3000}});
+    store->save();
+    store->setManualFanSetId(fanSet->identifier());
+    store->setFanControlMode(1);
+
+    startHelper();
+    ASSERT_TRUE(krWaitUntil(
+        [&] { return prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey) > 0; }));
+    KRNotificationUtils::postGlobalNotification(
+        KRFanController::kFanControllerShouldUpdateNotification,
+        {{QStringLiteral("modeChanged"), true}});
+    EXPECT_TRUE(krWaitUntil([] { return simulatedFanMinimum() == 3000; }))
+        << "fan minimum " << simulatedFanMinimum();
 }
 
 TEST_F(KRHelperProcessTest, GlobalHotkeyChangesTheFanMode) {
