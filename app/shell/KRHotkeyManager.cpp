@@ -6,6 +6,7 @@
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRFanController.h"
 #include "platform/foundation/KRUserDefaults.h"
 #include "platform/hotkeys/KRHotkeyBinder.h"
 #include "platform/hotkeys/KRKeyShortcut.h"
@@ -16,8 +17,6 @@
 
 const QString KRHotkeyManager::kHotkeyDidChangeNotification =
     QStringLiteral("KRHotkeyDidChangeNotification");
-const QString KRHotkeyManager::kFanControllerShouldUpdateNotification =
-    QStringLiteral("KRFanControllerShouldUpdateNotification");
 const QString KRHotkeyManager::kSensorMenuShouldOpenPopupNotification =
     QStringLiteral("KRSensorMenuBarControllerShouldOpenPopupNotification");
 const QString KRHotkeyManager::kCPUMenuShouldOpenPopupNotification =
@@ -185,7 +184,7 @@ void KRHotkeyManager::changeFanControlMode(unsigned mode,
         sensorDataStore_->setManualFanSetId(fanSet->identifier());
     }
     const QString name = fanSet ? fanSet->name() : QString();
-    post(kFanControllerShouldUpdateNotification,
+    post(KRFanController::kFanControllerShouldUpdateNotification,
          {{QStringLiteral("mode"), mode},
           {QStringLiteral("modeChanged"), modeChanged},
           {QStringLiteral("fanSetName"), name.isEmpty() ? QStringLiteral("--") : name}});

@@ -28,7 +28,6 @@ class KRHotkeyManager : public KRDistributedNotificationObserver,
                         public std::enable_shared_from_this<KRHotkeyManager> {
 public:
     static const QString kHotkeyDidChangeNotification;
-    static const QString kFanControllerShouldUpdateNotification;
     static const QString kSensorMenuShouldOpenPopupNotification;
     static const QString kCPUMenuShouldOpenPopupNotification;
 

@@ -1,6 +1,7 @@
 #include "app/shell/KRHotkeyManager.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRFanController.h"
 #include "platform/foundation/KRUserDefaults.h"
 #include "platform/hotkeys/KRHotkeyBinder.h"
 #include "tests/data/KRTestSensorStore.h"
@@ -60,7 +61,7 @@ TEST_F(KRHotkeyManagerTest, NextManualFanSetStepsThroughTheStoredSets) {
         posts.clear();
         pressNextManual();
         ASSERT_EQ(posts.size(), 1u) << c.chosen;
-        EXPECT_EQ(posts[0].name, KRHotkeyManager::kFanControllerShouldUpdateNotification);
+        EXPECT_EQ(posts[0].name, KRFanController::kFanControllerShouldUpdateNotification);
         EXPECT_EQ(posts[0].userInfo.value(QStringLiteral("mode")).toUInt(), 1u);
         EXPECT_EQ(posts[0].userInfo.value(QStringLiteral("fanSetName")).toString(), c.expectedName);
         EXPECT_EQ(process.store->manualFanSet()->name(), c.expectedName);
