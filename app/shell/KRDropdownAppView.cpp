@@ -1,8 +1,8 @@
 #include "app/shell/KRDropdownAppView.h"
 
 #include "core/data/KRAppLauncher.h"
+#include "platform/ui/KRLocalNotificationCenter.h"
 #include "platform/ui/KRNibRegistry.h"
-#include "platform/ui/KRNotificationCenter.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -102,5 +102,5 @@ void KRDropdownAppView::openUtility(KRUtilityApplications::Utility utility) {
 }
 
 void KRDropdownAppView::postClosePopup() {
-    KRNotificationCenter::defaultCenter().postNotification(shouldClosePopupNotification);
+    KRLocalNotificationCenter::defaultCenter().postNotification(shouldClosePopupNotification);
 }

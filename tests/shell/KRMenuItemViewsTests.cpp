@@ -4,8 +4,8 @@
 #include "app/shell/KRMenuItemSpacerView.h"
 #include "app/shell/KRMenuItemTextView.h"
 #include "app/shell/KRMenuItemViewBuilder.h"
+#include "platform/ui/KRLocalNotificationCenter.h"
 #include "platform/ui/KRMenuBar.h"
-#include "platform/ui/KRNotificationCenter.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -155,7 +155,7 @@ TEST(KRDropdownAppView, UtilitiesStartWithoutAShellAndAMissingOneStillClosesTheP
     qputenv("PATH", QFile::encodeName(bin.path()));
 
     int closes = 0;
-    const auto token = KRNotificationCenter::defaultCenter().addObserver(
+    const auto token = KRLocalNotificationCenter::defaultCenter().addObserver(
         KRDropdownAppView::shouldClosePopupNotification,
         [&closes](const QString&, const QVariantMap&) { ++closes; });
     auto cell = KRTwoPhase::make<KRDropdownAppCell>();

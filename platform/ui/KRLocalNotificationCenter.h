@@ -10,13 +10,13 @@
 
 // Notifications within one process: a post calls every observer of its name at once, on the
 // posting thread, in registration order. An observer stays registered while its token lives.
-class KRNotificationCenter {
+class KRLocalNotificationCenter {
 public:
     using Handler = std::function<void(const QString& name, const QVariantMap& userInfo)>;
     // Dropping the last copy of the token ends the observation.
     using Token = std::shared_ptr<void>;
 
-    static KRNotificationCenter& defaultCenter();
+    static KRLocalNotificationCenter& defaultCenter();
 
     [[nodiscard]] Token addObserver(const QString& name, Handler handler);
     void postNotification(const QString& name, const QVariantMap& userInfo = QVariantMap());

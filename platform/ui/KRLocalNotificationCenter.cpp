@@ -1,16 +1,16 @@
-#include "platform/ui/KRNotificationCenter.h"
+#include "platform/ui/KRLocalNotificationCenter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
-KRNotificationCenter& KRNotificationCenter::defaultCenter() {
-    static KRNotificationCenter center;
+KRLocalNotificationCenter& KRLocalNotificationCenter::defaultCenter() {
+    static KRLocalNotificationCenter center;
     return center;
 }
 
-KRNotificationCenter::Token KRNotificationCenter::addObserver(const QString& name,
-                                                              Handler handler) {
+KRLocalNotificationCenter::Token KRLocalNotificationCenter::addObserver(const QString& name,
+                                                                        Handler handler) {
     auto shared = std::make_shared<Handler>(std::move(handler));
     std::lock_guard lock(mutex_);
     registrations_.erase(std::remove_if(registrations_.begin(), registrations_.end(),
@@ -20,7 +20,7 @@ KRNotificationCenter::Token KRNotificationCenter::addObserver(const QString& nam
     return shared;
 }
 
-void KRNotificationCenter::postNotification(const QString& name, const QVariantMap& userInfo) {
+void KRLocalNotificationCenter::postNotification(const QString& name, const QVariantMap& userInfo) {
     std::vector<std::shared_ptr<Handler>> handlers;
     {
         std::lock_guard lock(mutex_);
