@@ -66,9 +66,13 @@ void KRTelemetrySink::append(const QByteArray& line) {
             ::close(fd);
             return;
         }
-        if (current && opened.st_size > 0 && opened.st_size + line.size() > maximumSize_) {
-            ::rename(file.constData(), previous.constData());
-        } else if (current) {
+        // A file that cannot be moved aside takes the line all the same.
+        const bool full = opened.st_size > 0 && opened.st_size + line.size() > maximumSize_;
+        if (current && full && ::rename(file.constData(), previous.constData()) == 0) {
+            ::close(fd);
+            continue;
+        }
+        if (current) {
             qsizetype written = 0;
             while (written < line.size()) {
                 const ssize_t done = ::write(fd, line.constData() + written,
