@@ -15,6 +15,7 @@
 #include "tools/screens-gallery/KRScreensFixture.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWhatsThis>
@@ -103,6 +104,20 @@ TEST_F(KRSensorsScreenTest, ChoosingARowShowsItsSensorAndTheRangeIsShared) {
     EXPECT_TRUE(first->sensorListView()->rowViewForRow(2)->isSelected());
     EXPECT_FALSE(first->sensorListView()->rowViewForRow(0)->isSelected());
     EXPECT_FALSE(first->sensorListView()->cellForRow(first->sensorListView()->numberOfRows()));
+
+    // A selection moved with the keyboard counts once the key is released.
+    QApplication::setActiveWindow(screen.get());
+    KRTrackingTableView* table = first->sensorListView()->tableView();
+    table->setFocus();
+    ASSERT_TRUE(krWaitUntil([&] { return table->hasFocus(); }));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(table, &down);
+    EXPECT_EQ(first->selectedSensor(), chosen) << "not before the key is released";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(table, &release);
+    EXPECT_EQ(first->selectedSensor(), first->sensors().at(3));
+    EXPECT_EQ(first->tempView()->cpuTempTitleField()->text(), first->sensors().at(3)->fullName());
+    clickRow(*first->sensorListView(), 2);
 
     // The day range chosen in one tab is every graph's.
     first->graphView()->graphSegmentedControl()->setSelectedSegment(1);
