@@ -244,7 +244,7 @@ IOReturn KRSimulatedSMC::writeKey(std::uint32_t key, const std::uint8_t* bytes, 
         return kIOReturnSuccess;
     }
     const auto value = KRSMCValueCodec::decode(entry.type, entry.size, bytes);
-    // Refused as the driver refuses them: a negative or absurd speed is no fan's.
+    // Refused as the driver refuses them: no fan key takes a negative or absurd number.
     if (!value || !isFanKeyValue(*value)) {
         result = SMCResultError;
         return kIOReturnSuccess;
