@@ -1,0 +1,86 @@
+#include "tools/screens-gallery/KRScreensFixture.h"
+
+#include "core/data/KRDataManager.h"
+#include "core/data/KRPrefData.h"
+#include "core/data/KRSensorDataStore.h"
+#include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRSensorMonitor.h"
+#include "core/sensing/KRSensorReader.h"
+#include "platform/foundation/KRMainQueue.h"
+#include "platform/iokit/KRMachineProfile.h"
+
+#include <QtCore/QDeadlineTimer>
+
+#include <chrono>
+
+namespace {
+
+// The update frequency setting whose interval is 10 s.
+constexpr qint64 kTenSecondFrequency = 2;
+// Only there so a broken build ends: it measures nothing.
+constexpr std::chrono::seconds kBuildLimit{120};
+
+} // namespace
+
+KRScreensFixture* KRScreensFixture::shared(int samples, QString* error) {
+    static QString failure;
+    static const std::unique_ptr<KRScreensFixture> instance = [&] {
+        std::unique_ptr<KRScreensFixture> fixture(new KRScreensFixture);
+        return fixture->build(samples, &failure) ? std::move(fixture) : nullptr;
+    }();
+    if (!instance && error) {
+        *error = failure;
+    }
+    return instance.get();
+}
+
+KRScreensFixture::~KRScreensFixture() = default;
+
+bool KRScreensFixture::build(int samples, QString* error) {
+    std::string profileError;
+    if (!KRMachineProfile::selected(&profileError)) {
+        *error = QStringLiteral("no simulated Mac: %1").arg(QString::fromStdString(profileError));
+        return false;
+    }
+    machineName_ = QString::fromStdString(KRMachineProfile::selectedName());
+
+    KRDataManager::setupWithAppMode(KRAppModeMain);
+    KRDataManager& manager = KRDataManager::shared();
+    manager.buildDatabase();
+    QDeadlineTimer deadline(kBuildLimit);
+    while (!manager.dataSetReady() && !deadline.hasExpired()) {
+        KRMainQueue::drainFor(std::chrono::milliseconds(20));
+    }
+    if (!manager.dataSetReady()) {
+        *error = QStringLiteral("the database build of %1 did not finish").arg(machineName_);
+        return false;
+    }
+    sensorDataStore_ = manager.sensorDataStore();
+    if (sensorDataStore_->allSensors().isEmpty()) {
+        *error = QStringLiteral("the database of %1 has no sensors").arg(machineName_);
+        return false;
+    }
+
+    // Written without the broadcast, which would re-time the monitor into a running timer.
+    manager.prefData()->setObject(kTenSecondFrequency, KRSettingsDataStore::kUpdateFrequencyKey);
+    now_ = QDateTime::currentDateTimeUtc().addSecs(-qint64(kSampleSeconds) * (samples - 1));
+    sensorReader_ = KRSensorReader::create();
+    sensorMonitor_ = KRSensorMonitor::create(
+        {sensorDataStore_, manager.settingsDataStore(), sensorReader_, [this] { return now_; }});
+    sensorMonitor_->setup();
+    // The helper's start, with its first sample; the samples after it come from here.
+    sensorMonitor_->start();
+    sensorMonitor_->sensorTimer().stop();
+    KRMainQueue::drain();
+    sample(samples - 1);
+    return true;
+}
+
+void KRScreensFixture::sample(int count) {
+    for (int i = 0; i < count; ++i) {
+        now_ = now_.addSecs(kSampleSeconds);
+        // The read hands its result to the main queue, where the monitor stores it.
+        sensorReader_->read();
+        KRMainQueue::drain();
+    }
+}
