@@ -52,6 +52,10 @@ void KRDashboardViewController::viewWillAppear() {
     KRAnalyticsHelper::logEvent(QStringLiteral("[Dashboard] Screen View"));
 }
 
+void KRDashboardViewController::handleLanguageDidChangeNotification() {
+    reloadData();
+}
+
 void KRDashboardViewController::reloadData() {
     // The host name is known from the description's creation on; the rest may take a while.
     hostName_ = device().hostName();

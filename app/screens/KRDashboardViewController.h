@@ -46,6 +46,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear() override;
+    // The rows' titles are the facts' own, so the facts are gathered again in the new language.
+    void handleLanguageDidChangeNotification() override;
 
 private:
     KRSystemDevice& device() const;
