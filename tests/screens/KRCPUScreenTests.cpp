@@ -19,6 +19,7 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWhatsThis>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -307,10 +308,10 @@ TEST_F(KRCPUScreenTest, SectionsFollowTheMonitor) {
     const auto controller = open();
     deliver(*monitor->loadReader(), loadInfo(0.123, 0.456, 0.421));
     EXPECT_EQ(controller->usageView()->userView()->valueField()->text(), "46%");
-    EXPECT_EQ(controller->usagePerCoreView()->loadInfo()->userLoad, 0.456);
+    EXPECT_DOUBLE_EQ(controller->usagePerCoreView()->loadInfo()->userLoad, 0.456);
     EXPECT_EQ(controller->usageGraphView()->loadInfoItems().size(),
               monitor->loadInfoItems().size());
-    EXPECT_EQ(
+    EXPECT_DOUBLE_EQ(
         controller->usageGraphView()->graphView()->graphPlots()[1].graphPoints.back().point.y(),
         45.6);
 
@@ -323,12 +324,13 @@ TEST_F(KRCPUScreenTest, SectionsFollowTheMonitor) {
     EXPECT_EQ(controller->averageView()->oneMinValueField()->text(), "1.52");
 
     // Showing the screen reads everything again, the uptime included.
+    const QString before = KRSystemDevice::device().getUptimeValue();
     controller->setAttribute(Qt::WA_DontShowOnScreen);
     controller->show();
-    EXPECT_EQ(controller->uptimeView()->uptimeValueField()->text(),
-              KRSystemDevice::device().getUptimeValue().isEmpty()
-                  ? QStringLiteral("--")
-                  : KRSystemDevice::device().getUptimeValue());
+    const QString after = KRSystemDevice::device().getUptimeValue();
+    ASSERT_FALSE(after.isEmpty()) << "this machine's boot time";
+    EXPECT_THAT(controller->uptimeView()->uptimeValueField()->text(),
+                testing::AnyOf(testing::Eq(before), testing::Eq(after)));
     EXPECT_EQ(controller->topProcessView()->tableView()->numberOfRows(), 3);
     EXPECT_TRUE(monitor->isRunning()) << "the screen never stops the monitor";
 }
