@@ -18,7 +18,6 @@ QWidget* KRCPUProcessCell::loadNib(KRCPUProcessCell& owner) {
     row->setSpacing(8);
     owner.iconImageView_ = new QLabel(root);
     owner.iconImageView_->setFixedSize(kIconSize, kIconSize);
-    owner.iconImageView_->setScaledContents(true);
     owner.titleField_ = KRScreenText::label(root, 13);
     // A long name gives way to the value.
     owner.titleField_->setMinimumWidth(0);
@@ -32,7 +31,9 @@ QWidget* KRCPUProcessCell::loadNib(KRCPUProcessCell& owner) {
 }
 
 void KRCPUProcessCell::updateUI() {
-    iconImageView_->setPixmap(icon_);
+    iconImageView_->setPixmap(icon_.isNull()
+                                  ? QPixmap()
+                                  : icon_.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
     iconImageView_->setVisible(!icon_.isNull());
     titleField_->setText(KRScreenText::orMissing(title_));
     valueField_->setText(KRScreenText::orMissing(value_));

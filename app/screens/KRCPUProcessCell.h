@@ -4,7 +4,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtGui/QPixmap>
+#include <QtGui/QIcon>
 #include <QtWidgets/QLabel>
 
 // One busy process: its icon where it has one, its name and its processor use.
@@ -15,8 +15,8 @@ public:
 
     explicit KRCPUProcessCell(KRConstructionKey key);
 
-    const QPixmap& icon() const { return icon_; }
-    void setIcon(const QPixmap& icon) { icon_ = icon; }
+    const QIcon& icon() const { return icon_; }
+    void setIcon(const QIcon& icon) { icon_ = icon; }
     const QString& title() const { return title_; }
     void setTitle(const QString& title) { title_ = title; }
     const QString& value() const { return value_; }
@@ -33,7 +33,7 @@ private:
     static QWidget* loadNib(KRCPUProcessCell& owner);
     static const bool nibRegistered_;
 
-    QPixmap icon_;
+    QIcon icon_;
     QString title_;
     QString value_;
     QPointer<QLabel> iconImageView_;

@@ -44,6 +44,7 @@ void KRCPUProcessesView::updateUI() {
         static_cast<int>(topProcesses_.size()), [this](int row, KRTableRowView& rowView) {
             const KRCPUProcess& process = topProcesses_.at(static_cast<std::size_t>(row));
             auto& cell = KRCellTableView::cellIn<KRCPUProcessCell>(rowView);
+            cell.setIcon(process.icon());
             cell.setTitle(titleOf(process));
             cell.setValue(valueOf(process));
             cell.updateUI();

@@ -39,6 +39,17 @@ KRCPUCore core(std::int64_t id, KRCPUCoreType type) {
     return {id, QStringLiteral("cpu%1").arg(id), type};
 }
 
+KRCPUProcess busyProcess(std::int64_t pid, const QString& command, const QString& name,
+                         double usage, const QString& iconName = QString()) {
+    KRCPUProcess result;
+    result.pid = pid;
+    result.command = command;
+    result.name = name;
+    result.usage = usage;
+    result.iconName = iconName;
+    return result;
+}
+
 KRCPUInfo cpuInfo(std::uint64_t efficiency, std::uint64_t performance) {
     KRCPUInfo info;
     info.eCoreCount = efficiency;
@@ -186,13 +197,16 @@ TEST(KRCPUUsageGraphViewTests, TwoSeriesOfTheHistoryInPercent) {
 }
 
 TEST(KRCPUProcessesViewTests, RowsOfNameOrCommandAndUse) {
-    EXPECT_EQ(KRCPUProcessesView::titleOf({412, "Music", QString(), 12.5}), "Music");
-    EXPECT_EQ(KRCPUProcessesView::titleOf({7, "mdworker", "Spotlight", 1}), "Spotlight");
-    EXPECT_EQ(KRCPUProcessesView::valueOf({1, "x", QString(), 12.34}), "12.3%");
-    EXPECT_EQ(KRCPUProcessesView::valueOf({1, "x", QString(), 100}), "100.0%");
+    EXPECT_EQ(KRCPUProcessesView::titleOf(busyProcess(412, "Music", QString(), 12.5)), "Music");
+    EXPECT_EQ(KRCPUProcessesView::titleOf(busyProcess(7, "mdworker", "Spotlight", 1)), "Spotlight");
+    EXPECT_EQ(KRCPUProcessesView::valueOf(busyProcess(1, "x", QString(), 12.34)), "12.3%");
+    EXPECT_EQ(KRCPUProcessesView::valueOf(busyProcess(1, "x", QString(), 100)), "100.0%");
 
     auto view = KRTwoPhase::make<KRCPUProcessesView>();
-    view->setTopProcesses({{412, "Music", "", 12.34}, {7, "kernel_task", "Kernel", 3}});
+    // An application's icon is an image of its own.
+    const QString image = QStringLiteral(KELVARA_SOURCE_DIR "/resources/ico_cpu.png");
+    view->setTopProcesses(
+        {busyProcess(412, "Music", "", 12.34, image), busyProcess(7, "kernel_task", "Kernel", 3)});
     view->updateUI();
     KRCellTableView* table = view->tableView();
     ASSERT_EQ(table->numberOfRows(), 2);
@@ -200,7 +214,8 @@ TEST(KRCPUProcessesViewTests, RowsOfNameOrCommandAndUse) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->titleField()->text(), "Music");
     EXPECT_EQ(first->valueField()->text(), "12.3%");
-    EXPECT_TRUE(first->iconImageView()->isHidden()) << "no icon, no icon view";
+    EXPECT_FALSE(first->iconImageView()->isHidden());
+    EXPECT_FALSE(first->iconImageView()->pixmap().isNull());
     EXPECT_EQ(table->cellForRow<KRCPUProcessCell>(1)->titleField()->text(), "Kernel");
     EXPECT_EQ(table->rowViewForRow(0)->objectName(), "tableRow");
     EXPECT_EQ(table->rowViewForRow(0)->mode(), 1u);
@@ -208,7 +223,7 @@ TEST(KRCPUProcessesViewTests, RowsOfNameOrCommandAndUse) {
 
     // A shorter list keeps the row views of the rows that stay.
     KRTableRowView* kept = table->rowViewForRow(0);
-    view->setTopProcesses({{5, "launchd", QString(), 0.05}});
+    view->setTopProcesses({busyProcess(5, "launchd", QString(), 0.05)});
     view->updateUI();
     EXPECT_EQ(table->numberOfRows(), 1);
     EXPECT_EQ(table->rowViewForRow(0), kept);
@@ -222,11 +237,12 @@ TEST(KRCPUProcessCellTests, DashesForMissingTextsAndTheIconOnlyWithOne) {
     EXPECT_EQ(cell->valueField()->text(), "--");
     EXPECT_EQ(cell->valueField()->palette().color(QPalette::WindowText),
               KRColorExtension::controlTextColor());
-    QPixmap icon(16, 16);
-    icon.fill(Qt::blue);
-    cell->setIcon(icon);
+    QPixmap image(16, 16);
+    image.fill(Qt::blue);
+    cell->setIcon(QIcon(image));
     cell->updateUI();
     EXPECT_FALSE(cell->iconImageView()->isHidden());
+    EXPECT_FALSE(cell->iconImageView()->pixmap().isNull());
 }
 
 TEST(KRCPUAverageViewTests, ThreeAveragesWithTwoDecimalsAndNothingElse) {
@@ -315,9 +331,10 @@ TEST_F(KRCPUScreenTest, SectionsFollowTheMonitor) {
         controller->usageGraphView()->graphView()->graphPlots()[1].graphPoints.back().point.y(),
         45.6);
 
-    deliver(*monitor->processReader(), std::vector<KRCPUProcess>{{1, "a", QString(), 50},
-                                                                 {2, "b", QString(), 25},
-                                                                 {3, "c", QString(), 5}});
+    deliver(*monitor->processReader(),
+            std::vector<KRCPUProcess>{busyProcess(1, "a", QString(), 50),
+                                      busyProcess(2, "b", QString(), 25),
+                                      busyProcess(3, "c", QString(), 5)});
     EXPECT_EQ(controller->topProcessView()->tableView()->numberOfRows(), 3);
 
     deliver(*monitor->averageReader(), std::array<double, 3>{1.52, 1.38, 1.2});
