@@ -3,19 +3,14 @@
 #include "app/main/KRDropdownSettingCell.h"
 #include "app/screens/KRCellTableView.h"
 #include "core/data/KRLocalized.h"
-#include "core/data/KRThemeManager.h"
 #include "platform/ui/KRNibRegistry.h"
-#include "platform/ui/KRSheet.h"
-#include "platform/ui/KRUIMetrics.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
@@ -26,31 +21,13 @@ const bool storyboardRegistered = KRNibRegistry::shared().registerStoryboard(
     KRDropdownSettingsViewController::storyboardIdentifier,
     [] { return KRTwoPhase::make<KRDropdownSettingsViewController>(); });
 
-// The sheets' light background.
-const QColor kLightSheetColor(239, 234, 236);
-
 } // namespace
 
 KRDropdownSettingsViewController::KRDropdownSettingsViewController(KRConstructionKey key)
-    : KRViewController(key) {
+    : KRSettingsSheetViewController(key) {
     setMinimumSize(380, 400);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
-    dropDownSectionField_ = new QLabel(this);
-    dropDownSectionField_->setFont(KRUIMetrics::systemFont(15, QFont::DemiBold));
-    column->addWidget(dropDownSectionField_);
-    dropDownItemsTableView_ = new KRCellTableView(this);
-    dropDownItemsTableView_->setSelectionMode(QAbstractItemView::NoSelection);
-    dropDownItemsTableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(dropDownItemsTableView_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    closeButton_ = new QPushButton(this);
-    closeButton_->setDefault(true);
-    buttons->addWidget(closeButton_);
-    column->addLayout(buttons);
-    dropMarker_ = new QWidget(dropDownItemsTableView_->viewport());
+    dropDownItemsTableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dropMarker_ = new QWidget(dropDownItemsTableView()->viewport());
     dropMarker_->setAttribute(Qt::WA_TransparentForMouseEvents);
     dropMarker_->setAutoFillBackground(true);
     dropMarker_->setBackgroundRole(QPalette::Highlight);
@@ -70,24 +47,17 @@ void KRDropdownSettingsViewController::viewWillAppear() {
 }
 
 void KRDropdownSettingsViewController::localizeUI() {
-    dropDownSectionField_->setText(
+    dropDownSectionField()->setText(
         KRLocalized::string(QStringLiteral("dropdown-settings-screen-section-field")));
-    closeButton_->setText(KRLocalized::string(QStringLiteral("close-button")));
+    closeButton()->setText(KRLocalized::string(QStringLiteral("close-button")));
 }
 
 void KRDropdownSettingsViewController::setupUI() {
-    QWidget* viewport = dropDownItemsTableView_->viewport();
+    KRSettingsSheetViewController::setupUI();
+    QWidget* viewport = dropDownItemsTableView()->viewport();
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(this);
-    dropDownItemsTableView_->installEventFilter(this);
-    setAutoFillBackground(!KRThemeManager::isDarkMode());
-    if (!KRThemeManager::isDarkMode()) {
-        QPalette colors = palette();
-        colors.setColor(QPalette::Window, kLightSheetColor);
-        setPalette(colors);
-    }
-    connect(closeButton_, &QPushButton::clicked, this,
-            &KRDropdownSettingsViewController::closeSheet);
+    dropDownItemsTableView()->installEventFilter(this);
 }
 
 std::optional<int> KRDropdownSettingsViewController::rowHeightForTable(int tableHeight,
@@ -100,7 +70,7 @@ std::optional<int> KRDropdownSettingsViewController::rowHeightForTable(int table
 
 void KRDropdownSettingsViewController::updateUI() {
     const auto self = delegateHandle_.as<KRDropdownSettingCellDelegate>(this);
-    dropDownItemsTableView_->reloadData(
+    dropDownItemsTableView()->reloadData(
         int(dropdownItems_.size()), [&](int row, KRTableRowView& rowView) {
             auto& cell = KRCellTableView::cellIn<KRDropdownSettingCell>(rowView);
             rowView.setMode(0);
@@ -108,17 +78,17 @@ void KRDropdownSettingsViewController::updateUI() {
             cell.setDelegate(self);
             cell.updateUI();
         });
-    if (const auto height = rowHeightForTable(dropDownItemsTableView_->viewport()->height(),
+    if (const auto height = rowHeightForTable(dropDownItemsTableView()->viewport()->height(),
                                               dropdownItems_.size())) {
-        dropDownItemsTableView_->verticalHeader()->setDefaultSectionSize(*height);
+        dropDownItemsTableView()->verticalHeader()->setDefaultSectionSize(*height);
         for (int row = 0; row < dropdownItems_.size(); ++row) {
-            dropDownItemsTableView_->setRowHeight(row, *height);
+            dropDownItemsTableView()->setRowHeight(row, *height);
         }
     }
 }
 
 KRDropdownSettingCell* KRDropdownSettingsViewController::cellForRow(int row) const {
-    return dropDownItemsTableView_->cellForRow<KRDropdownSettingCell>(row);
+    return dropDownItemsTableView()->cellForRow<KRDropdownSettingCell>(row);
 }
 
 KRDropdownSettingsViewController::DropProposal
@@ -147,7 +117,7 @@ bool KRDropdownSettingsViewController::canDragRow(qsizetype row) const {
 bool KRDropdownSettingsViewController::validateDrop(QObject* source,
                                                     const DropProposal& proposal) const {
     // Only this sheet's own rows, only between rows, only above a row that may move.
-    return source && source == dropDownItemsTableView_->viewport() && proposal.above &&
+    return source && source == dropDownItemsTableView()->viewport() && proposal.above &&
            canDragRow(proposal.row);
 }
 
@@ -167,9 +137,9 @@ bool KRDropdownSettingsViewController::acceptDrop(const QMimeData& data, qsizety
         return false;
     }
     // The pane has handed the new order back; the rows follow it in one go.
-    dropDownItemsTableView_->setUpdatesEnabled(false);
+    dropDownItemsTableView()->setUpdatesEnabled(false);
     updateUI();
-    dropDownItemsTableView_->setUpdatesEnabled(true);
+    dropDownItemsTableView()->setUpdatesEnabled(true);
     return true;
 }
 
@@ -195,9 +165,9 @@ void KRDropdownSettingsViewController::startDrag(int row) {
     }
     auto* data = new QMimeData;
     data->setText(dropdownItems_.at(row).identifier());
-    auto* drag = new QDrag(dropDownItemsTableView_->viewport());
+    auto* drag = new QDrag(dropDownItemsTableView()->viewport());
     drag->setMimeData(data);
-    if (KRTableRowView* rowView = dropDownItemsTableView_->rowViewForRow(row)) {
+    if (KRTableRowView* rowView = dropDownItemsTableView()->rowViewForRow(row)) {
         drag->setPixmap(rowView->grab());
         drag->setHotSpot(rowView->mapFromGlobal(QCursor::pos()));
     }
@@ -209,34 +179,34 @@ void KRDropdownSettingsViewController::showDropMarker(const std::optional<DropPr
         dropMarker_->hide();
         return;
     }
-    const int height = dropDownItemsTableView_->rowHeight(0);
+    const int height = dropDownItemsTableView()->rowHeight(0);
     const int y =
-        int(proposal->row) * height - dropDownItemsTableView_->verticalScrollBar()->value();
-    dropMarker_->setGeometry(0, std::max(0, y - 1), dropDownItemsTableView_->viewport()->width(),
+        int(proposal->row) * height - dropDownItemsTableView()->verticalScrollBar()->value();
+    dropMarker_->setGeometry(0, std::max(0, y - 1), dropDownItemsTableView()->viewport()->width(),
                              2);
     dropMarker_->raise();
     dropMarker_->show();
 }
 
 bool KRDropdownSettingsViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dropDownItemsTableView_ && event->type() == QEvent::Resize) {
-        if (const auto height = rowHeightForTable(dropDownItemsTableView_->viewport()->height(),
+    if (watched == dropDownItemsTableView() && event->type() == QEvent::Resize) {
+        if (const auto height = rowHeightForTable(dropDownItemsTableView()->viewport()->height(),
                                                   dropdownItems_.size())) {
             for (int row = 0; row < dropdownItems_.size(); ++row) {
-                dropDownItemsTableView_->setRowHeight(row, *height);
+                dropDownItemsTableView()->setRowHeight(row, *height);
             }
         }
         return KRViewController::eventFilter(watched, event);
     }
-    if (watched != dropDownItemsTableView_->viewport()) {
+    if (watched != dropDownItemsTableView()->viewport()) {
         return KRViewController::eventFilter(watched, event);
     }
-    const double rowHeight = dropdownItems_.isEmpty() ? 1 : dropDownItemsTableView_->rowHeight(0);
+    const double rowHeight = dropdownItems_.isEmpty() ? 1 : dropDownItemsTableView()->rowHeight(0);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         pressPosition_ = mouse->position().toPoint();
-        pressedRow_ = dropDownItemsTableView_->rowAt(pressPosition_.y());
+        pressedRow_ = dropDownItemsTableView()->rowAt(pressPosition_.y());
         break;
     }
     case QEvent::MouseMove: {
@@ -258,10 +228,10 @@ bool KRDropdownSettingsViewController::eventFilter(QObject* watched, QEvent* eve
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         const DropProposal proposal = dropProposal(
-            drag->position().y() + dropDownItemsTableView_->verticalScrollBar()->value(), rowHeight,
-            dropdownItems_.size());
+            drag->position().y() + dropDownItemsTableView()->verticalScrollBar()->value(),
+            rowHeight, dropdownItems_.size());
         const bool ours =
-            drag->mimeData()->hasText() && drag->source() == dropDownItemsTableView_->viewport();
+            drag->mimeData()->hasText() && drag->source() == dropDownItemsTableView()->viewport();
         const bool valid = ours && validateDrop(drag->source(), proposal);
         showDropMarker(valid ? std::optional(proposal) : std::nullopt);
         // Entering is accepted for this sheet's own rows, so that every move is asked about.
@@ -280,8 +250,8 @@ bool KRDropdownSettingsViewController::eventFilter(QObject* watched, QEvent* eve
         auto* drop = static_cast<QDropEvent*>(event);
         showDropMarker(std::nullopt);
         const DropProposal proposal = dropProposal(
-            drop->position().y() + dropDownItemsTableView_->verticalScrollBar()->value(), rowHeight,
-            dropdownItems_.size());
+            drop->position().y() + dropDownItemsTableView()->verticalScrollBar()->value(),
+            rowHeight, dropdownItems_.size());
         if (drop->mimeData()->hasText() && validateDrop(drop->source(), proposal) &&
             acceptDrop(*drop->mimeData(), proposal.row)) {
             drop->setDropAction(Qt::MoveAction);
@@ -295,8 +265,4 @@ bool KRDropdownSettingsViewController::eventFilter(QObject* watched, QEvent* eve
         break;
     }
     return KRViewController::eventFilter(watched, event);
-}
-
-void KRDropdownSettingsViewController::closeSheet() {
-    KRSheet::dismiss(*this);
 }

@@ -2,15 +2,12 @@
 
 #include "app/main/KRDropdownSettingCellDelegate.h"
 #include "app/main/KRDropdownSettingsViewDelegate.h"
-#include "app/screens/KRCellTableView.h"
-#include "app/shell/KRViewController.h"
+#include "app/main/KRSettingsSheetViewController.h"
 #include "core/data/KRDropdownItem.h"
 #include "platform/ui/KRDelegateHandle.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 
 #include <memory>
 #include <optional>
@@ -22,11 +19,10 @@ class QMimeData;
 // "dropdownSettingsViewController"): one row per section with its switch, rows that may move
 // dragged into another place. Rows fill the table's height. Only rows of this sheet may be
 // dropped on it, and only just above a row that may move.
-class KRDropdownSettingsViewController : public KRViewController,
+class KRDropdownSettingsViewController : public KRSettingsSheetViewController,
                                          public KRDropdownSettingCellDelegate {
     Q_OBJECT
 public:
-    static inline const QString storyboardName = QStringLiteral("Settings");
     static inline const QString storyboardIdentifier =
         QStringLiteral("dropdownSettingsViewController");
 
@@ -47,9 +43,9 @@ public:
         delegate_ = delegate;
     }
 
-    QLabel* dropDownSectionField() const { return dropDownSectionField_; }
-    KRCellTableView* dropDownItemsTableView() const { return dropDownItemsTableView_; }
-    QPushButton* closeButton() const { return closeButton_; }
+    QLabel* dropDownSectionField() const { return sheetSectionField(); }
+    KRCellTableView* dropDownItemsTableView() const { return sheetTableView(); }
+    QPushButton* closeButton() const { return sheetCloseButton(); }
     KRDropdownSettingCell* cellForRow(int row) const;
 
     void setupUI() override;
@@ -79,14 +75,10 @@ protected:
 
 private:
     void startDrag(int row);
-    void closeSheet();
     void showDropMarker(const std::optional<DropProposal>& proposal);
 
     QList<KRDropdownItem> dropdownItems_;
     std::weak_ptr<KRDropdownSettingsViewDelegate> delegate_;
-    QPointer<QLabel> dropDownSectionField_;
-    QPointer<KRCellTableView> dropDownItemsTableView_;
-    QPointer<QPushButton> closeButton_;
     QPointer<QWidget> dropMarker_;
     KRDelegateHandle delegateHandle_;
     QPoint pressPosition_;
