@@ -257,6 +257,8 @@ void KRFanControlSettingViewController::configureBinding() {
     viewModel_->fanSetsBinding().bindAndFire([self](const auto&) {
         if (self) {
             self->reloadFanSetsTable();
+            // The form's fan set pop-up lists the sets too.
+            self->updateCurrentFanConditionUI();
         }
     });
     viewModel_->selectedFanSetBinding().bindAndFire([self](const auto& fanSet) {

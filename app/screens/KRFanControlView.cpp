@@ -26,7 +26,7 @@ QWidget* KRFanControlView::loadNib(KRFanControlView& owner) {
     const KRSectionBox::Parts parts = KRSectionBox::install(root);
     owner.fanControlBox_ = parts.box;
     owner.fanControlSectionField_ = parts.titleField;
-    parts.content->setContentsMargins(0, 8, 0, 8);
+    parts.content->setContentsMargins(0, 8, 0, 12);
     parts.titleRow->setContentsMargins(12, 0, 12, 0);
 
     owner.fanControlEditButton_ = new QPushButton(parts.box);

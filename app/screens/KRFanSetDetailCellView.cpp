@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kSpeedFieldWidth = 84;
+// The same for every row, so the sliders line up.
+constexpr int kNameWidth = 72;
 
 qint32 withinLimits(double speed, const KRSensorEntity& fan) {
     speed = std::max(speed, fan.minValue());
@@ -55,7 +57,7 @@ QWidget* KRFanSetDetailCellView::loadNib(KRFanSetDetailCellView& owner) {
     owner.nameTextField_ = new QLabel(root);
     owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));
     owner.nameTextField_->setTextFormat(Qt::PlainText);
-    owner.nameTextField_->setMinimumWidth(56);
+    owner.nameTextField_->setFixedWidth(kNameWidth);
     owner.speedSlider_ = new QSlider(Qt::Horizontal, root);
     owner.speedSlider_->setFocusPolicy(Qt::NoFocus);
     owner.speedSlider_->installEventFilter(new WheelBlocker(owner.speedSlider_));
@@ -107,8 +109,11 @@ qint32 KRFanSetDetailCellView::typedSpeed(const QString& text, const KRSensorEnt
 }
 
 void KRFanSetDetailCellView::updateUI() {
-    nameTextField_->setText(sensor_ && !sensor_->name().isNull() ? sensor_->name()
-                                                                 : QStringLiteral("--"));
+    const QString name =
+        sensor_ && !sensor_->name().isNull() ? sensor_->name() : QStringLiteral("--");
+    nameTextField_->setText(
+        nameTextField_->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth));
+    nameTextField_->setToolTip(name);
     const int percent = sensor_ ? percentOfRange(forcedValue_, *sensor_) : 0;
     speedTextField_->setText(QStringLiteral("%1 (%2%)").arg(forcedValue_).arg(percent));
     const QSignalBlocker blocker(speedSlider_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/KRAnalyticsHelper.h"
 #include "app/shell/KRTelemetrySink.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFanConditionEntity.h"
@@ -35,6 +36,7 @@ public:
         temperatures.push_back(krAddSensorRow(*store, 0, QStringLiteral("TC0P"), 40, 100));
         temperatures.push_back(krAddSensorRow(*store, 0, QStringLiteral("TG0P"), 80, 100));
         store->save();
+        KRAnalyticsHelper::shared().initializeTracking(KRAnalyticsHelper::CrashReporter::Skip);
         KRModalAlert::setPresenter(
             [this](QWidget*, const KRModalAlert::Alert& alert) { alerts.push_back(alert); });
     }
@@ -81,7 +83,8 @@ inline void krPressReturn(QWidget* widget) {
     QApplication::sendEvent(widget, &press);
 }
 
-// How often the usage event was logged in this process.
+// How often the usage event was logged in this process: twice for every event, once for each
+// analytics service.
 inline int krUsageEvents(const QString& name) {
     QFile file(KRTelemetrySink::shared().path());
     return file.open(QIODevice::ReadOnly)
