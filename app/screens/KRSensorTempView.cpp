@@ -97,12 +97,9 @@ KRSensorTempView::Frames KRSensorTempView::frames(const QSize& size, bool hasExp
 }
 
 void KRSensorTempView::layoutUI() {
-    QWidget* root = contentView();
-    if (!root) {
-        return;
-    }
-    cpuTempBgImageView_->setGeometry(root->rect());
-    const Frames f = frames(root->size(), !infoButton_->isHidden());
+    // The nib's root fills the view edge to edge.
+    cpuTempBgImageView_->setGeometry(rect());
+    const Frames f = frames(size(), !infoButton_->isHidden());
     cpuTempTitleField_->setGeometry(f.title);
     cpuTempValueField_->setGeometry(f.value);
     shortDescriptionField_->setGeometry(f.shortDescription);
