@@ -20,7 +20,7 @@ KRFanControlCellView::KRFanControlCellView(KRConstructionKey key) : KRTableCellV
 QWidget* KRFanControlCellView::loadNib(KRFanControlCellView& owner) {
     auto* root = new QWidget;
     auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(10, 2, 10, 2);
+    row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(8);
     owner.nameTextField_ = new QLabel(root);
     owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));

@@ -52,7 +52,7 @@ KRFanSetDetailCellView::KRFanSetDetailCellView(KRConstructionKey key) : KRTableC
 QWidget* KRFanSetDetailCellView::loadNib(KRFanSetDetailCellView& owner) {
     auto* root = new QWidget;
     auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(10, 2, 10, 2);
+    row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(8);
     owner.nameTextField_ = new QLabel(root);
     owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));
