@@ -1,12 +1,10 @@
 #include "app/screens/KRFanConditionCellView.h"
 
+#include "app/screens/KRCellRow.h"
 #include "app/screens/KRRemoveButton.h"
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "platform/ui/KRNibRegistry.h"
-#include "platform/ui/KRUIMetrics.h"
-
-#include <QtWidgets/QHBoxLayout>
 
 const bool KRFanConditionCellView::nibRegistered_ =
     KRNibRegistry::shared().registerNib<KRFanConditionCellView>(
@@ -18,12 +16,8 @@ KRFanConditionCellView::KRFanConditionCellView(KRConstructionKey key) : KRTableC
 
 QWidget* KRFanConditionCellView::loadNib(KRFanConditionCellView& owner) {
     auto* root = new QWidget;
-    auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(10, 2, 6, 2);
-    row->setSpacing(6);
-    owner.nameTextField_ = new QLabel(root);
-    owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));
-    owner.nameTextField_->setTextFormat(Qt::PlainText);
+    QHBoxLayout* row = KRCellRow::install(root, 10, 6);
+    owner.nameTextField_ = KRCellRow::textField(root);
     owner.removeButton_ = new KRRemoveButton(root);
     row->addWidget(owner.nameTextField_, 1);
     row->addWidget(owner.removeButton_);

@@ -1,13 +1,11 @@
 #include "app/screens/KRFanControlCellView.h"
 
+#include "app/screens/KRCellRow.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSensorEntity.h"
 #include "platform/ui/KRNibRegistry.h"
-#include "platform/ui/KRUIMetrics.h"
-
-#include <QtWidgets/QHBoxLayout>
 
 const bool KRFanControlCellView::nibRegistered_ =
     KRNibRegistry::shared().registerNib<KRFanControlCellView>(
@@ -19,15 +17,9 @@ KRFanControlCellView::KRFanControlCellView(KRConstructionKey key) : KRTableCellV
 
 QWidget* KRFanControlCellView::loadNib(KRFanControlCellView& owner) {
     auto* root = new QWidget;
-    auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(12, 2, 12, 2);
-    row->setSpacing(8);
-    owner.nameTextField_ = new QLabel(root);
-    owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));
-    owner.nameTextField_->setTextFormat(Qt::PlainText);
-    owner.modeTextField_ = new QLabel(root);
-    owner.modeTextField_->setFont(KRUIMetrics::systemFont(13));
-    owner.modeTextField_->setTextFormat(Qt::PlainText);
+    QHBoxLayout* row = KRCellRow::install(root, 12, 12);
+    owner.nameTextField_ = KRCellRow::textField(root);
+    owner.modeTextField_ = KRCellRow::textField(root);
     owner.modeTextField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     owner.modeTextField_->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(owner.nameTextField_, 1);

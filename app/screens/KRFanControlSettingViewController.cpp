@@ -1,5 +1,6 @@
 #include "app/screens/KRFanControlSettingViewController.h"
 
+#include "app/screens/KRCellRow.h"
 #include "app/screens/KRFanConditionCellView.h"
 #include "app/screens/KRFanControlSettingViewModel.h"
 #include "app/screens/KRFanSetCellView.h"
@@ -25,6 +26,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -66,13 +68,6 @@ QComboBox* formPopUp(QWidget* parent) {
     popUp->setFont(KRUIMetrics::systemFont(13));
     popUp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return popUp;
-}
-
-QLabel* formHeader(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(KRUIMetrics::systemFont(13));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 void fillPopUp(QComboBox* popUp, const QStringList& keys) {
@@ -137,11 +132,11 @@ void KRFanControlSettingViewController::loadView() {
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(8);
-    autoBoostSensorField_ = formHeader(conditions.box);
-    autoBoostThresholdField_ = formHeader(conditions.box);
-    autoBoostBatteryStateField_ = formHeader(conditions.box);
-    autoBoostFanSetField_ = formHeader(conditions.box);
-    autoBoostExternalDisplayField_ = formHeader(conditions.box);
+    autoBoostSensorField_ = KRCellRow::textField(conditions.box);
+    autoBoostThresholdField_ = KRCellRow::textField(conditions.box);
+    autoBoostBatteryStateField_ = KRCellRow::textField(conditions.box);
+    autoBoostFanSetField_ = KRCellRow::textField(conditions.box);
+    autoBoostExternalDisplayField_ = KRCellRow::textField(conditions.box);
     autoBoostSensorPopUpButton_ = formPopUp(conditions.box);
     autoBoostThresholdValueField_ = new KRTextField(conditions.box);
     autoBoostThresholdValueField_->setFont(KRUIMetrics::systemFont(13));
@@ -191,14 +186,15 @@ void KRFanControlSettingViewController::loadView() {
             &KRFanControlSettingViewController::addFanSetButtonTapped);
     connect(addFanConditionButton_, &QPushButton::clicked, this,
             &KRFanControlSettingViewController::addFanConditionButtonTapped);
-    connect(fanManualUtilBox_->speedButton(0), &QPushButton::clicked, this,
-            &KRFanControlSettingViewController::fanManualUtil25ButtonTapped);
-    connect(fanManualUtilBox_->speedButton(1), &QPushButton::clicked, this,
-            &KRFanControlSettingViewController::fanManualUtil50ButtonTapped);
-    connect(fanManualUtilBox_->speedButton(2), &QPushButton::clicked, this,
-            &KRFanControlSettingViewController::fanManualUtil75ButtonTapped);
-    connect(fanManualUtilBox_->speedButton(3), &QPushButton::clicked, this,
-            &KRFanControlSettingViewController::fanManualUtil100ButtonTapped);
+    const std::array quickActions = {
+        &KRFanControlSettingViewController::fanManualUtil25ButtonTapped,
+        &KRFanControlSettingViewController::fanManualUtil50ButtonTapped,
+        &KRFanControlSettingViewController::fanManualUtil75ButtonTapped,
+        &KRFanControlSettingViewController::fanManualUtil100ButtonTapped};
+    for (size_t i = 0; i < quickActions.size(); ++i) {
+        connect(fanManualUtilBox_->speedButton(int(i)), &QPushButton::clicked, this,
+                quickActions[i]);
+    }
     connect(fanManualUtilBox_->linkButton(), &QToolButton::clicked, this,
             &KRFanControlSettingViewController::fanManualUtilLinkButtonTapped);
     connect(autoBoostNotiSwitch_, &KRToggleSwitch::clicked, this,
@@ -342,10 +338,7 @@ void KRFanControlSettingViewController::reloadFanSetsTable() {
     const unsigned mode = viewModel_->controlMode();
     const auto listener = delegateHandle_.as<KRFanSetCellDelegate>(this);
     fanSetsTableView_->reloadData(int(fanSets.size()), [&](int row, QWidget* reusable) {
-        auto* cell = qobject_cast<KRFanSetCellView*>(reusable);
-        if (!cell) {
-            cell = KRTwoPhase::make<KRFanSetCellView>().release();
-        }
+        auto* cell = KRCellTableView::dequeueCell<KRFanSetCellView>(reusable);
         cell->setFanSetsCount(fanSets.size());
         cell->setControlMode(mode);
         cell->setFanSet(fanSets.at(row));
@@ -359,10 +352,7 @@ void KRFanControlSettingViewController::reloadSpeedTable() {
     const auto& fans = viewModel_->fanSensors();
     const auto listener = delegateHandle_.as<KRFanSetDetailCellDelegate>(this);
     fanControlTableView_->reloadData(int(fans.size()), [&](int row, QWidget* reusable) {
-        auto* cell = qobject_cast<KRFanSetDetailCellView*>(reusable);
-        if (!cell) {
-            cell = KRTwoPhase::make<KRFanSetDetailCellView>().release();
-        }
+        auto* cell = KRCellTableView::dequeueCell<KRFanSetDetailCellView>(reusable);
         cell->setFanSet(viewModel_->selectedFanSet());
         cell->setSensor(fans.at(row));
         cell->setDelegate(listener);
@@ -377,10 +367,7 @@ void KRFanControlSettingViewController::reloadConditionsTable() {
     const auto listener = delegateHandle_.as<KRFanConditionCellDelegate>(this);
     autoBoostConditionsTableView_->reloadData(
         int(conditions.size()), [&](int row, QWidget* reusable) {
-            auto* cell = qobject_cast<KRFanConditionCellView*>(reusable);
-            if (!cell) {
-                cell = KRTwoPhase::make<KRFanConditionCellView>().release();
-            }
+            auto* cell = KRCellTableView::dequeueCell<KRFanConditionCellView>(reusable);
             cell->setIndex(row);
             cell->setControlMode(mode);
             cell->setFanConditionsCount(conditions.size());

@@ -16,6 +16,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <array>
+
 const bool KRFanControlView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRFanControlView>(
     QStringLiteral("KRFanControlView"), &KRFanControlView::loadNib);
 
@@ -61,14 +63,13 @@ QWidget* KRFanControlView::loadNib(KRFanControlView& owner) {
     connect(owner.fanControlTableView_, &KRCellTableView::action, &owner,
             &KRFanControlView::fanControlTableViewSelected);
     KRFanManualUtilBox* quick = owner.fanManualUtilBox_;
-    connect(quick->speedButton(0), &QPushButton::clicked, &owner,
-            &KRFanControlView::fanManualUtil25ButtonTapped);
-    connect(quick->speedButton(1), &QPushButton::clicked, &owner,
-            &KRFanControlView::fanManualUtil50ButtonTapped);
-    connect(quick->speedButton(2), &QPushButton::clicked, &owner,
-            &KRFanControlView::fanManualUtil75ButtonTapped);
-    connect(quick->speedButton(3), &QPushButton::clicked, &owner,
-            &KRFanControlView::fanManualUtil100ButtonTapped);
+    const std::array quickActions = {&KRFanControlView::fanManualUtil25ButtonTapped,
+                                     &KRFanControlView::fanManualUtil50ButtonTapped,
+                                     &KRFanControlView::fanManualUtil75ButtonTapped,
+                                     &KRFanControlView::fanManualUtil100ButtonTapped};
+    for (size_t i = 0; i < quickActions.size(); ++i) {
+        connect(quick->speedButton(int(i)), &QPushButton::clicked, &owner, quickActions[i]);
+    }
     connect(quick->linkButton(), &QToolButton::clicked, &owner,
             &KRFanControlView::fanManualUtilLinkButtonTapped);
     return root;
@@ -137,20 +138,14 @@ QWidget* KRFanControlView::cellForRow(int row, QWidget* reusable) {
     }
     const auto& fan = fanSensors_.at(row);
     if (controlMode_ == KRSensorDataStore::FanControlManual) {
-        auto* cell = qobject_cast<KRFanSetDetailCellView*>(reusable);
-        if (!cell) {
-            cell = KRTwoPhase::make<KRFanSetDetailCellView>().release();
-        }
+        auto* cell = KRCellTableView::dequeueCell<KRFanSetDetailCellView>(reusable);
         cell->setFanSet(manualFanSet_);
         cell->setSensor(fan);
         cell->setDelegate(delegateHandle_.as<KRFanSetDetailCellDelegate>(this));
         cell->updateUI();
         return cell;
     }
-    auto* cell = qobject_cast<KRFanControlCellView*>(reusable);
-    if (!cell) {
-        cell = KRTwoPhase::make<KRFanControlCellView>().release();
-    }
+    auto* cell = KRCellTableView::dequeueCell<KRFanControlCellView>(reusable);
     cell->setControlMode(controlMode_);
     cell->setManualFanSet(manualFanSet_);
     cell->setSensor(fan);

@@ -1,12 +1,11 @@
 #include "app/screens/KRFanSetCellView.h"
 
+#include "app/screens/KRCellRow.h"
 #include "app/screens/KRRemoveButton.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRSensorDataStore.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "platform/ui/KRUIMetrics.h"
-
-#include <QtWidgets/QHBoxLayout>
 
 const bool KRFanSetCellView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRFanSetCellView>(
     QStringLiteral("KRFanSetCellView"), &KRFanSetCellView::loadNib);
@@ -17,9 +16,7 @@ KRFanSetCellView::KRFanSetCellView(KRConstructionKey key) : KRTableCellView(key)
 
 QWidget* KRFanSetCellView::loadNib(KRFanSetCellView& owner) {
     auto* root = new QWidget;
-    auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(8, 2, 6, 2);
-    row->setSpacing(6);
+    QHBoxLayout* row = KRCellRow::install(root, 8, 6);
     owner.nameTextField_ = new QLineEdit(root);
     owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));
     owner.nameTextField_->setFrame(false);

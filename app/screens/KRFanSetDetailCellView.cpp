@@ -1,5 +1,6 @@
 #include "app/screens/KRFanSetDetailCellView.h"
 
+#include "app/screens/KRCellRow.h"
 #include "app/screens/KRFanSpeed.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRSensorEntity.h"
@@ -10,7 +11,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
-#include <QtWidgets/QHBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -51,12 +51,8 @@ KRFanSetDetailCellView::KRFanSetDetailCellView(KRConstructionKey key) : KRTableC
 
 QWidget* KRFanSetDetailCellView::loadNib(KRFanSetDetailCellView& owner) {
     auto* root = new QWidget;
-    auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(12, 2, 12, 2);
-    row->setSpacing(8);
-    owner.nameTextField_ = new QLabel(root);
-    owner.nameTextField_->setFont(KRUIMetrics::systemFont(13));
-    owner.nameTextField_->setTextFormat(Qt::PlainText);
+    QHBoxLayout* row = KRCellRow::install(root, 12, 12);
+    owner.nameTextField_ = KRCellRow::textField(root);
     owner.nameTextField_->setFixedWidth(kNameWidth);
     owner.speedSlider_ = new QSlider(Qt::Horizontal, root);
     owner.speedSlider_->setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/KRTwoPhase.h"
+
 #include <QtWidgets/QTableView>
 
 #include <functional>
@@ -23,6 +25,12 @@ public:
     using CellProvider = std::function<QWidget*(int row, QWidget* reusable)>;
 
     explicit KRCellTableView(QWidget* parent = nullptr);
+
+    // The reusable cell when it is of the class, else a new one.
+    template <typename Cell> static Cell* dequeueCell(QWidget* reusable) {
+        auto* cell = qobject_cast<Cell*>(reusable);
+        return cell ? cell : KRTwoPhase::make<Cell>().release();
+    }
 
     int rowHeight() const;
     void setRowHeight(int height);
