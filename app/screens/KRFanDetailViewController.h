@@ -34,8 +34,9 @@ public:
     void updateUI() override;
 
     // "/fan_rule/<mode>", mode 0, 1 or 2: opens the fan rules editor for that mode, unless a
-    // sheet is open already. Other paths and modes do nothing.
-    void handleDeepLink(const QString& path);
+    // sheet is open already. Other paths and modes do nothing. Invokable, so the main window's
+    // router reaches it by name.
+    Q_INVOKABLE void handleDeepLink(const QString& path);
     // The mode of a fan-rule path; none for any other path.
     static std::optional<unsigned> fanRuleModeFromPath(const QString& path);
 

@@ -172,7 +172,9 @@ TEST_F(KRFanScreenTest, DeepLinksOpenTheEditorForAModeWhileNoSheetIsOpen) {
     }
     EXPECT_EQ(permission.requests, 0);
 
-    screen->handleDeepLink(QStringLiteral("/fan_rule/1"));
+    // As the main window's router calls it, by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(screen.get(), "handleDeepLink", Qt::DirectConnection,
+                                          Q_ARG(QString, QStringLiteral("/fan_rule/1"))));
     KRMainQueue::drain();
     EXPECT_EQ(permission.requests, 1);
     KRFanControlSettingViewController* editor = editorOf(*screen);
