@@ -10,9 +10,7 @@ const bool KRFanConditionCellView::nibRegistered_ =
     KRNibRegistry::shared().registerNib<KRFanConditionCellView>(
         QStringLiteral("KRFanConditionCellView"), &KRFanConditionCellView::loadNib);
 
-KRFanConditionCellView::KRFanConditionCellView(KRConstructionKey key) : KRTableCellView(key) {
-    setObjectName(cellIdentifier);
-}
+KRFanConditionCellView::KRFanConditionCellView(KRConstructionKey key) : KRTableCellView(key) {}
 
 QWidget* KRFanConditionCellView::loadNib(KRFanConditionCellView& owner) {
     auto* root = new QWidget;

@@ -11,9 +11,7 @@ const bool KRFanControlCellView::nibRegistered_ =
     KRNibRegistry::shared().registerNib<KRFanControlCellView>(
         QStringLiteral("KRFanControlCellView"), &KRFanControlCellView::loadNib);
 
-KRFanControlCellView::KRFanControlCellView(KRConstructionKey key) : KRTableCellView(key) {
-    setObjectName(cellIdentifier);
-}
+KRFanControlCellView::KRFanControlCellView(KRConstructionKey key) : KRTableCellView(key) {}
 
 QWidget* KRFanControlCellView::loadNib(KRFanControlCellView& owner) {
     auto* root = new QWidget;

@@ -21,9 +21,9 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QShowEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QVBoxLayout>
 
 #include <array>
@@ -106,12 +106,14 @@ void KRFanControlSettingViewController::loadView() {
     auto* setsRow = new QHBoxLayout;
     setsRow->setSpacing(12);
     fanSetsTableView_ = new KRCellTableView(sets.box);
-    fanSetsTableView_->setRowHeight(kRowHeight);
+    fanSetsTableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    fanSetsTableView_->setFocusPolicy(Qt::StrongFocus);
     fanSetsTableView_->setFixedWidth(kListWidth);
     setsRow->addWidget(fanSetsTableView_);
     auto* speeds = new QVBoxLayout;
     fanControlTableView_ = new KRCellTableView(sets.box);
-    fanControlTableView_->setRowHeight(kRowHeight);
+    fanControlTableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    fanControlTableView_->setFocusPolicy(Qt::StrongFocus);
     speeds->addWidget(fanControlTableView_, 1);
     fanManualUtilBox_ = new KRFanManualUtilBox(sets.box);
     speeds->addWidget(fanManualUtilBox_);
@@ -126,7 +128,8 @@ void KRFanControlSettingViewController::loadView() {
     auto* conditionsRow = new QHBoxLayout;
     conditionsRow->setSpacing(12);
     autoBoostConditionsTableView_ = new KRCellTableView(conditions.box);
-    autoBoostConditionsTableView_->setRowHeight(kRowHeight);
+    autoBoostConditionsTableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    autoBoostConditionsTableView_->setFocusPolicy(Qt::StrongFocus);
     autoBoostConditionsTableView_->setFixedWidth(kListWidth);
     conditionsRow->addWidget(autoBoostConditionsTableView_);
     auto* form = new QGridLayout;
@@ -326,38 +329,33 @@ void KRFanControlSettingViewController::handleLanguageDidChangeNotification() {
     updateCurrentFanConditionUI();
 }
 
-void KRFanControlSettingViewController::showEvent(QShowEvent* event) {
-    KRViewController::showEvent(event);
-    if (!event->spontaneous()) {
-        KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Screen View"));
-    }
+void KRFanControlSettingViewController::viewWillAppear() {
+    KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Screen View"));
 }
 
 void KRFanControlSettingViewController::reloadFanSetsTable() {
     const auto& fanSets = viewModel_->fanSets();
     const unsigned mode = viewModel_->controlMode();
     const auto listener = delegateHandle_.as<KRFanSetCellDelegate>(this);
-    fanSetsTableView_->reloadData(int(fanSets.size()), [&](int row, QWidget* reusable) {
-        auto* cell = KRCellTableView::dequeueCell<KRFanSetCellView>(reusable);
-        cell->setFanSetsCount(fanSets.size());
-        cell->setControlMode(mode);
-        cell->setFanSet(fanSets.at(row));
-        cell->setDelegate(listener);
-        cell->updateUI();
-        return cell;
+    fanSetsTableView_->reloadData(int(fanSets.size()), [&](int row, KRTableRowView& rowView) {
+        auto& cell = KRCellTableView::cellIn<KRFanSetCellView>(rowView);
+        cell.setFanSetsCount(fanSets.size());
+        cell.setControlMode(mode);
+        cell.setFanSet(fanSets.at(row));
+        cell.setDelegate(listener);
+        cell.updateUI();
     });
 }
 
 void KRFanControlSettingViewController::reloadSpeedTable() {
     const auto& fans = viewModel_->fanSensors();
     const auto listener = delegateHandle_.as<KRFanSetDetailCellDelegate>(this);
-    fanControlTableView_->reloadData(int(fans.size()), [&](int row, QWidget* reusable) {
-        auto* cell = KRCellTableView::dequeueCell<KRFanSetDetailCellView>(reusable);
-        cell->setFanSet(viewModel_->selectedFanSet());
-        cell->setSensor(fans.at(row));
-        cell->setDelegate(listener);
-        cell->updateUI();
-        return cell;
+    fanControlTableView_->reloadData(int(fans.size()), [&](int row, KRTableRowView& rowView) {
+        auto& cell = KRCellTableView::cellIn<KRFanSetDetailCellView>(rowView);
+        cell.setFanSet(viewModel_->selectedFanSet());
+        cell.setSensor(fans.at(row));
+        cell.setDelegate(listener);
+        cell.updateUI();
     });
 }
 
@@ -366,15 +364,14 @@ void KRFanControlSettingViewController::reloadConditionsTable() {
     const unsigned mode = viewModel_->controlMode();
     const auto listener = delegateHandle_.as<KRFanConditionCellDelegate>(this);
     autoBoostConditionsTableView_->reloadData(
-        int(conditions.size()), [&](int row, QWidget* reusable) {
-            auto* cell = KRCellTableView::dequeueCell<KRFanConditionCellView>(reusable);
-            cell->setIndex(row);
-            cell->setControlMode(mode);
-            cell->setFanConditionsCount(conditions.size());
-            cell->setFanCondition(conditions.at(row));
-            cell->setDelegate(listener);
-            cell->updateUI();
-            return cell;
+        int(conditions.size()), [&](int row, KRTableRowView& rowView) {
+            auto& cell = KRCellTableView::cellIn<KRFanConditionCellView>(rowView);
+            cell.setIndex(row);
+            cell.setControlMode(mode);
+            cell.setFanConditionsCount(conditions.size());
+            cell.setFanCondition(conditions.at(row));
+            cell.setDelegate(listener);
+            cell.updateUI();
         });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/screens/KRCellTableView.h"
 #include "app/screens/KRFanConditionCellDelegate.h"
 #include "app/screens/KRFanControlSettingViewDelegate.h"
 #include "app/screens/KRFanManualUtilBox.h"
 #include "app/screens/KRFanSetCellDelegate.h"
 #include "app/screens/KRFanSetDetailCellDelegate.h"
-#include "app/shell/KRCellTableView.h"
 #include "app/shell/KRShadowBox.h"
 #include "app/shell/KRTextField.h"
 #include "app/shell/KRTextFieldDelegate.h"
@@ -136,7 +136,7 @@ public:
 protected:
     void viewDidLoad() override;
     void handleLanguageDidChangeNotification() override;
-    void showEvent(QShowEvent* event) override;
+    void viewWillAppear() override;
 
 private:
     void loadView();

@@ -4,7 +4,6 @@
 #include "app/screens/KRFanSetDetailCellView.h"
 #include "app/screens/KRFanSpeed.h"
 #include "app/screens/KRSectionBox.h"
-#include "app/shell/KRCellTableView.h"
 #include "app/shell/KRShadowBox.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRLocalized.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/KRUIMetrics.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QVBoxLayout>
 
 #include <array>
@@ -44,7 +44,8 @@ QWidget* KRFanControlView::loadNib(KRFanControlView& owner) {
     parts.content->addLayout(modeRow);
 
     owner.fanControlTableView_ = new KRCellTableView(parts.box);
-    owner.fanControlTableView_->setRowHeight(kRowHeight);
+    owner.fanControlTableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    owner.fanControlTableView_->setFocusPolicy(Qt::StrongFocus);
     owner.fanControlTableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // As tall as its rows, once it has them.
     owner.fanControlTableView_->setFixedHeight(0);
@@ -126,31 +127,27 @@ void KRFanControlView::updateUI() {
 }
 
 void KRFanControlView::reloadTable() {
-    fanControlTableView_->reloadData(int(fanSensors_.size()), [this](int row, QWidget* reusable) {
-        return cellForRow(row, reusable);
-    });
-    fanControlTableView_->setFixedHeight(fanControlTableView_->contentHeight());
+    fanControlTableView_->reloadData(
+        int(fanSensors_.size()),
+        [this](int row, KRTableRowView& rowView) { fillRow(row, rowView); });
+    fanControlTableView_->setFixedHeight(int(fanSensors_.size()) * kRowHeight);
 }
 
-QWidget* KRFanControlView::cellForRow(int row, QWidget* reusable) {
-    if (row < 0 || row >= fanSensors_.size()) {
-        return nullptr;
-    }
+void KRFanControlView::fillRow(int row, KRTableRowView& rowView) {
     const auto& fan = fanSensors_.at(row);
     if (controlMode_ == KRSensorDataStore::FanControlManual) {
-        auto* cell = KRCellTableView::dequeueCell<KRFanSetDetailCellView>(reusable);
-        cell->setFanSet(manualFanSet_);
-        cell->setSensor(fan);
-        cell->setDelegate(delegateHandle_.as<KRFanSetDetailCellDelegate>(this));
-        cell->updateUI();
-        return cell;
+        auto& cell = KRCellTableView::cellIn<KRFanSetDetailCellView>(rowView);
+        cell.setFanSet(manualFanSet_);
+        cell.setSensor(fan);
+        cell.setDelegate(delegateHandle_.as<KRFanSetDetailCellDelegate>(this));
+        cell.updateUI();
+        return;
     }
-    auto* cell = KRCellTableView::dequeueCell<KRFanControlCellView>(reusable);
-    cell->setControlMode(controlMode_);
-    cell->setManualFanSet(manualFanSet_);
-    cell->setSensor(fan);
-    cell->updateUI();
-    return cell;
+    auto& cell = KRCellTableView::cellIn<KRFanControlCellView>(rowView);
+    cell.setControlMode(controlMode_);
+    cell.setManualFanSet(manualFanSet_);
+    cell.setSensor(fan);
+    cell.updateUI();
 }
 
 void KRFanControlView::rebuildModeButton() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/screens/KRCellTableView.h"
 #include "app/screens/KRFanControlViewDelegate.h"
 #include "app/screens/KRFanManualUtilBox.h"
 #include "app/screens/KRFanSetDetailCellDelegate.h"
-#include "app/shell/KRCellTableView.h"
 #include "app/shell/KRShadowBox.h"
 #include "app/shell/KRView.h"
 #include "platform/ui/KRDelegateHandle.h"
@@ -94,7 +94,7 @@ private:
     static QWidget* loadNib(KRFanControlView& owner);
     static const bool nibRegistered_;
     void reloadTable();
-    QWidget* cellForRow(int row, QWidget* reusable);
+    void fillRow(int row, KRTableRowView& rowView);
     void rebuildModeButton();
     void sendQuickSpeed(double fraction);
 

@@ -9,7 +9,6 @@
 #include "platform/ui/KRNotificationBlockObserver.h"
 #include "platform/ui/KRSheet.h"
 
-#include <QtGui/QShowEvent>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -57,11 +56,8 @@ void KRFanDetailViewController::updateUI() {
     fanDetailView_->reloadData();
 }
 
-void KRFanDetailViewController::showEvent(QShowEvent* event) {
-    KRViewController::showEvent(event);
-    if (!event->spontaneous()) {
-        KRAnalyticsHelper::logEvent(QStringLiteral("[Fan] Screen View"));
-    }
+void KRFanDetailViewController::viewWillAppear() {
+    KRAnalyticsHelper::logEvent(QStringLiteral("[Fan] Screen View"));
 }
 
 std::optional<unsigned> KRFanDetailViewController::fanRuleModeFromPath(const QString& path) {

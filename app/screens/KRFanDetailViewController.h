@@ -42,7 +42,7 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void showEvent(QShowEvent* event) override;
+    void viewWillAppear() override;
 
 private:
     std::shared_ptr<KRSensorViewModel> sensorViewModel_;

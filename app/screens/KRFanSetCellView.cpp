@@ -10,9 +10,7 @@
 const bool KRFanSetCellView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRFanSetCellView>(
     QStringLiteral("KRFanSetCellView"), &KRFanSetCellView::loadNib);
 
-KRFanSetCellView::KRFanSetCellView(KRConstructionKey key) : KRTableCellView(key) {
-    setObjectName(cellIdentifier);
-}
+KRFanSetCellView::KRFanSetCellView(KRConstructionKey key) : KRTableCellView(key) {}
 
 QWidget* KRFanSetCellView::loadNib(KRFanSetCellView& owner) {
     auto* root = new QWidget;

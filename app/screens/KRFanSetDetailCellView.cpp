@@ -45,9 +45,7 @@ const bool KRFanSetDetailCellView::nibRegistered_ =
     KRNibRegistry::shared().registerNib<KRFanSetDetailCellView>(
         QStringLiteral("KRFanSetDetailCellView"), &KRFanSetDetailCellView::loadNib);
 
-KRFanSetDetailCellView::KRFanSetDetailCellView(KRConstructionKey key) : KRTableCellView(key) {
-    setObjectName(cellIdentifier);
-}
+KRFanSetDetailCellView::KRFanSetDetailCellView(KRConstructionKey key) : KRTableCellView(key) {}
 
 QWidget* KRFanSetDetailCellView::loadNib(KRFanSetDetailCellView& owner) {
     auto* root = new QWidget;
