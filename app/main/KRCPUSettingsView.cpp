@@ -8,8 +8,9 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-const bool KRCPUSettingsView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRCPUSettingsView>(
-    QStringLiteral("KRCPUSettingsView"), &KRCPUSettingsView::loadNib);
+const bool KRCPUSettingsView::nibRegistered_ =
+    KRNibRegistry::shared().registerNib<KRCPUSettingsView>(QStringLiteral("KRCPUSettingsView"),
+                                                           &KRCPUSettingsView::loadNib);
 
 KRCPUSettingsView::KRCPUSettingsView(KRConstructionKey key) : KRMenuSettingsView(key) {}
 

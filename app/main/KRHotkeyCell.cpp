@@ -25,9 +25,10 @@ QWidget* KRHotkeyCell::loadNib(KRHotkeyCell& owner) {
     owner.messageField_ = new QLabel(root);
     owner.messageField_->setFont(KRUIMetrics::systemFont(11));
     owner.messageField_->setTextFormat(Qt::PlainText);
-    QPalette warning = owner.messageField_->palette();
-    warning.setColor(QPalette::WindowText, KRColorExtension::appRedColor());
-    owner.messageField_->setPalette(warning);
+    owner.messageField_->setWordWrap(true);
+    // A style sheet: the table the row goes into hands its rows a palette of its own.
+    owner.messageField_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(KRColorExtension::appRedColor().name()));
     owner.messageField_->hide();
     owner.shortcutView_ = new KRShortcutRecorder(root);
     grid->addWidget(owner.titleTextField_, 0, 0, Qt::AlignBottom);

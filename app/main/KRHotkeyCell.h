@@ -18,6 +18,9 @@ public:
     // A message when the shortcut is taken for another action or by another application.
     using ConflictCheck = std::function<QString(const KRHotkeyItem& item, const QString& text)>;
 
+    // The identifier the hotkey sheet's table names its cells by.
+    static inline const QString cellIdentifier = QStringLiteral("hotkeyCellView");
+
     explicit KRHotkeyCell(KRConstructionKey key);
 
     const KRHotkeyItem& hotkeyItem() const { return hotkeyItem_; }

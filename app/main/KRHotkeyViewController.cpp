@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 48;
+constexpr int kRowHeight = 56;
 
 const bool storyboardRegistered = KRNibRegistry::shared().registerStoryboard(
     KRHotkeyViewController::storyboardName, KRHotkeyViewController::storyboardIdentifier,
@@ -23,7 +23,7 @@ const bool storyboardRegistered = KRNibRegistry::shared().registerStoryboard(
 
 KRHotkeyViewController::KRHotkeyViewController(KRConstructionKey key)
     : KRSettingsSheetViewController(key) {
-    setMinimumSize(460, 300);
+    setMinimumSize(480, 340);
     tableView()->verticalHeader()->setDefaultSectionSize(kRowHeight);
 }
 
@@ -47,7 +47,6 @@ void KRHotkeyViewController::updateUI() {
     tableView()->reloadData(int(hotkeyItems_.size()), [this](int row, KRTableRowView& rowView) {
         rowView.setMode(0);
         auto& cell = KRCellTableView::cellIn<KRHotkeyCell>(rowView);
-        cell.setObjectName(kCellIdentifier);
         cell.setHotkeyItem(hotkeyItems_.at(row));
         cell.setConflictCheck([this](const KRHotkeyItem& item, const QString& text) {
             return shortcutConflict(item, text);

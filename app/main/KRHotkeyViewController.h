@@ -17,7 +17,6 @@ class KRHotkeyViewController : public KRSettingsSheetViewController {
     Q_OBJECT
 public:
     static inline const QString storyboardIdentifier = QStringLiteral("hotkeyViewController");
-    static inline const QString kCellIdentifier = QStringLiteral("hotkeyCellView");
 
     explicit KRHotkeyViewController(KRConstructionKey key);
     ~KRHotkeyViewController() override;

@@ -56,7 +56,8 @@ KRMenuItemSettingCell::KRMenuItemSettingCell(KRConstructionKey key) : KRCollecti
 QWidget* KRMenuItemSettingCell::loadNib(KRMenuItemSettingCell& owner) {
     auto* root = new QWidget;
     auto* row = new QHBoxLayout(root);
-    row->setContentsMargins(10, 0, 5, 0);
+    // 10 before the content in all, 2 of them between the content and the button.
+    row->setContentsMargins(8, 0, 5, 0);
     row->setSpacing(0);
     owner.labelView_ = KRTwoPhase::makeChild<KRMenuItemLabelView>(root, KRMenuItem());
     owner.labelView_->setFixedWidth(int(KRMenuItemLabelView::width));
@@ -76,6 +77,7 @@ QWidget* KRMenuItemSettingCell::loadNib(KRMenuItemSettingCell& owner) {
         row->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
     }
     row->addStretch(1);
+    row->addSpacing(2);
     row->addWidget(owner.rightButton_, 0, Qt::AlignVCenter);
     connect(owner.rightButton_, &QToolButton::clicked, &owner,
             &KRMenuItemSettingCell::rightButtonTapped);

@@ -16,8 +16,10 @@
 
 namespace {
 
-// The toolkit's scroll-bar grey, readable on both backgrounds.
-const QColor kScrollBarColor(170, 170, 170);
+// The scroll-bar grey, a shade darker in the light appearance so it reads on the light grey.
+QColor scrollBarColor() {
+    return KRColorExtension::colorFromLightStyleColor(QColor(120, 120, 120), QColor(170, 170, 170));
+}
 
 } // namespace
 
@@ -62,11 +64,11 @@ void KRMenuItemSettingsView::updateUI() {
     const QColor grey = dark ? QColor(86, 86, 86) : QColor::fromRgbF(0.90f, 0.90f, 0.90f);
     const QColor second = dark ? grey : QColor::fromRgbF(0.95f, 0.95f, 0.95f);
     gradient_.setColors(grey, second);
-    QColor headingColor = kScrollBarColor;
+    QColor headingColor = scrollBarColor();
     if (isActive_) {
         typeField_->setText(KRLocalized::string(QStringLiteral("settings-screen-active-items")));
         headingColor = KRColorExtension::colorFromLightStyleColor(KRColorExtension::darkGrayColor(),
-                                                                  kScrollBarColor);
+                                                                  scrollBarColor());
     } else {
         typeField_->setText(KRLocalized::string(QStringLiteral("settings-screen-inactive-items")));
     }

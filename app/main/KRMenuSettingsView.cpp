@@ -3,9 +3,9 @@
 #include "app/main/KRDropdownSettingsViewController.h"
 #include "app/main/KRHotkeyViewController.h"
 #include "app/screens/KRSectionBox.h"
-#include "app/shell/KRShadowBox.h"
 #include "app/shell/KRAnalyticsHelper.h"
 #include "app/shell/KRMenuViewModel.h"
+#include "app/shell/KRShadowBox.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSettingsDataStore.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kStripHeight = 104;
+constexpr int kStripHeight = 150;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void KRMenuSettingsView::addMenuBarSection(KRMenuSettingsView& owner, QVBoxLayou
     owner.menuBarInactiveItemsView_ = KRTwoPhase::makeChild<KRMenuItemSettingsView>(parts.box);
     for (KRMenuItemSettingsView* strip :
          {owner.menuBarItemsView_.data(), owner.menuBarInactiveItemsView_.data()}) {
-        strip->setMinimumHeight(kStripHeight);
+        strip->setFixedHeight(kStripHeight);
         strips->addWidget(strip, 1);
     }
     parts.content->addLayout(strips);
@@ -79,7 +79,8 @@ void KRMenuSettingsView::setupMenuUI() {
         }
     });
     menuBarItemsView_->setIsActive(true);
-    for (KRMenuItemSettingsView* strip : {menuBarItemsView_.data(), menuBarInactiveItemsView_.data()}) {
+    for (KRMenuItemSettingsView* strip :
+         {menuBarItemsView_.data(), menuBarInactiveItemsView_.data()}) {
         strip->setDelegate(delegateHandle_.as<KRMenuItemSettingsViewDelegate>(this));
     }
 }

@@ -73,6 +73,7 @@ void KRSensorSettingsView::setupUI() {
     sensorViewModel_->sensorsBinding().bind(refresh);
     sensorViewModel_->categoriesBinding().bind(refresh);
     sensorViewModel_->settingsBinding().bind(refresh);
+    sensorViewModel_->mainSensorBinding().bind(refresh);
     mainSensorView_->setCompletion([self](qint64 index) {
         if (self) {
             self->mainSensorChosen(index);
@@ -102,7 +103,8 @@ void KRSensorSettingsView::setupUI() {
 
 void KRSensorSettingsView::localizeUI() {
     localizeMenuUI();
-    mainSensorView_->setTitle(KRLocalized::string(QStringLiteral("settings-screen-main-sensor-field")));
+    mainSensorView_->setTitle(
+        KRLocalized::string(QStringLiteral("settings-screen-main-sensor-field")));
     showUnknownSensorsView_->setTitle(
         KRLocalized::string(QStringLiteral("settings-screen-show-unknown-sensors-button")));
     showHIDSensorsView_->setTitle(
@@ -122,7 +124,7 @@ KRSensorSettingsView::mainSensorTitles(const QList<std::shared_ptr<KRSensorEntit
     QStringList titles;
     for (const auto& sensor : sensors) {
         titles.append(QStringLiteral("%1 (%2)").arg(orMissing(sensor ? sensor->name() : QString()),
-                                                   orMissing(sensor ? sensor->key() : QString())));
+                                                    orMissing(sensor ? sensor->key() : QString())));
     }
     return titles;
 }
@@ -130,14 +132,12 @@ KRSensorSettingsView::mainSensorTitles(const QList<std::shared_ptr<KRSensorEntit
 void KRSensorSettingsView::updateMainSensorView(bool force) {
     const auto sensors = sensorViewModel_->tempSensors();
     const QStringList titles = mainSensorTitles(sensors);
-    // Every sample refreshes the sensors: the open pop-up is rebuilt only when its list changed.
-    if (!force && titles == mainSensorTitles_) {
-        mainSensorChoices_ = sensors;
-        return;
-    }
     mainSensorChoices_ = sensors;
-    mainSensorTitles_ = titles;
-    mainSensorView_->setValues(titles);
+    // Every sample refreshes the sensors: the open pop-up is rebuilt only when its list changed.
+    if (force || titles != mainSensorTitles_) {
+        mainSensorTitles_ = titles;
+        mainSensorView_->setValues(titles);
+    }
     qint64 selected = 0;
     const auto& main = sensorViewModel_->mainSensor();
     for (qsizetype i = 0; main && i < sensors.size(); ++i) {
@@ -154,7 +154,9 @@ void KRSensorSettingsView::mainSensorChosen(qint64 index) {
     if (index < 0 || index >= mainSensorChoices_.size() || !mainSensorChoices_.at(index)) {
         return;
     }
-    sensorViewModel_->setMainSensor(mainSensorChoices_.at(index));
+    // A copy: the choice's binding fires at once and refreshes the list it came from.
+    const std::shared_ptr<KRSensorEntity> sensor = mainSensorChoices_.at(index);
+    sensorViewModel_->setMainSensor(sensor);
 }
 
 void KRSensorSettingsView::updateUI() {

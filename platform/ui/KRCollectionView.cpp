@@ -20,8 +20,9 @@ KRCollectionView::KRCollectionView(QWidget* parent)
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     setWidget(content_);
+    // The view's owner draws the background: the scroll area would fill its content.
+    content_->setAutoFillBackground(false);
     dropMarker_ = new QWidget(content_);
     dropMarker_->setAttribute(Qt::WA_TransparentForMouseEvents);
     dropMarker_->setAutoFillBackground(true);

@@ -6,6 +6,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -194,7 +195,8 @@ void KRShortcutRecorder::focusOutEvent(QFocusEvent* event) {
 void KRShortcutRecorder::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette& colors = palette();
+    // The application's colours: a table the recorder sits in clears its own base colour.
+    const QPalette colors = QApplication::palette();
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(
         QPen(recording_ ? colors.color(QPalette::Highlight) : colors.color(QPalette::Mid),
@@ -219,12 +221,13 @@ void KRShortcutRecorder::paintEvent(QPaintEvent*) {
     QRectF textRect = QRectF(rect()).adjusted(8, 0, -8, 0);
     if (!recording_ && !stored.isNull()) {
         textRect.setRight(clearButtonRect().left() - 4);
-        // The clear button: a grey disc with a white cross.
+        // The clear button: a grey disc with a cross of the field's colour.
         const QRectF button = clearButtonRect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.color(QPalette::Mid));
+        painter.setBrush(colors.color(QPalette::PlaceholderText));
         painter.drawEllipse(button);
-        painter.setPen(QPen(colors.color(QPalette::Base), 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colors.color(QPalette::Base), 1.6, Qt::SolidLine, Qt::RoundCap));
         const QRectF cross = button.adjusted(4, 4, -4, -4);
         painter.drawLine(cross.topLeft(), cross.bottomRight());
         painter.drawLine(cross.topRight(), cross.bottomLeft());

@@ -76,7 +76,7 @@ TEST_F(KRHotkeyViewControllerTest, OneRowPerHotkeyOfThePane) {
     for (int row = 0; row < 4; ++row) {
         KRHotkeyCell* cell = sheet->cellForRow(row);
         ASSERT_TRUE(cell) << row;
-        EXPECT_EQ(cell->objectName(), KRHotkeyViewController::kCellIdentifier);
+        EXPECT_EQ(cell->objectName(), KRHotkeyCell::cellIdentifier);
         EXPECT_EQ(cell->titleTextField()->text(), titles.at(row));
         EXPECT_EQ(cell->shortcutView()->defaultsKey(), sheet->hotkeyItems().at(row).key());
         EXPECT_EQ(sheet->tableView()->rowViewForRow(row)->objectName(), QStringLiteral("tableRow"));
