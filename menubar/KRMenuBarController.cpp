@@ -65,7 +65,13 @@ void KRMenuBarController::reloadData() {
     }
     for (const KRMenuItem& item : items) {
         if (auto view = KRMenuItemViewBuilder::viewWithMenuItem(item)) {
-            stackView_->addArrangedSubview(view.release());
+            KRMenuItemView* added = view.release();
+            stackView_->addArrangedSubview(added);
+            // Shown now rather than with the next turn of the event loop, so the item is never
+            // drawn without its content.
+            if (stackView_->isVisible()) {
+                added->show();
+            }
         }
     }
     fitToContent();

@@ -91,19 +91,25 @@ QSystemTrayIcon* KRStatusBarTray::trayIcon(const KRStatusItem& item) const {
 }
 
 QImage KRStatusBarTray::renderView(QWidget& view, int height, qreal devicePixelRatio) {
-    const QSize size(std::max(1, view.sizeHint().width()), std::max(1, height));
+    const QSize size(std::max(0, view.sizeHint().width()), std::max(1, height));
     if (view.size() != size) {
         view.resize(size);
     }
     if (QLayout* layout = view.layout()) {
         layout->activate();
     }
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
-                       static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image = emptyIcon(size.width(), height, devicePixelRatio);
+    view.render(&image, QPoint(kIconPadding, 0), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QImage KRStatusBarTray::emptyIcon(int width, int height, qreal devicePixelRatio) {
+    const QSize points(width + 2 * kIconPadding, std::max(1, height));
+    QImage image(QSize(static_cast<int>(std::ceil(points.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(points.height() * devicePixelRatio))),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
@@ -173,14 +179,8 @@ void KRStatusBarTray::queueRender(Entry& entry) {
 void KRStatusBarTray::render(Entry& entry) {
     const int height = static_cast<int>(std::lround(thickness_));
     const qreal ratio = qApp->devicePixelRatio();
-    QImage image;
-    if (QWidget* view = entry.item ? entry.item->view() : nullptr) {
-        image = renderView(*view, height, ratio);
-    } else {
-        image = QImage(QSize(1, height) * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-    }
+    QWidget* view = entry.item ? entry.item->view() : nullptr;
+    const QImage image = view ? renderView(*view, height, ratio) : emptyIcon(0, height, ratio);
     if (image == entry.image && !entry.icon->icon().isNull()) {
         return;
     }

@@ -20,6 +20,8 @@ class KRStatusBarTray : public KRStatusBarHost {
     Q_OBJECT
 public:
     static constexpr double kDefaultThickness = 22;
+    // Room left and right of the view in its icon, so neighbouring icons do not touch.
+    static constexpr int kIconPadding = 4;
 
     KRStatusBarTray();
     ~KRStatusBarTray() override;
@@ -32,9 +34,11 @@ public:
 
     // The item's tray icon; null for an item this tray does not show.
     QSystemTrayIcon* trayIcon(const KRStatusItem& item) const;
-    // The view drawn as it shows: its size hint's width (at least 1) at the height, transparent
-    // where the view draws nothing.
+    // The view drawn as it shows, at its size hint's width and the height, with the padding on
+    // both sides; transparent where the view draws nothing.
     static QImage renderView(QWidget& view, int height, qreal devicePixelRatio);
+    // A transparent icon for content of the width.
+    static QImage emptyIcon(int width, int height, qreal devicePixelRatio);
 
 private:
     struct Entry {

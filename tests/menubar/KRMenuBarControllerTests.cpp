@@ -1,18 +1,30 @@
+#include "app/shell/KRDropdownAppCell.h"
 #include "app/shell/KRDropdownAppView.h"
 #include "app/shell/KRHotkeyManager.h"
 #include "app/shell/KRMenuItemTextView.h"
 #include "app/shell/KRStackView.h"
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
+#include "core/data/KRThemeManager.h"
 #include "platform/foundation/KRDistributedNotificationCenter.h"
+#include "platform/foundation/KRUserDefaults.h"
 #include "platform/ui/KRLocalNotificationCenter.h"
+#include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRPalette.h"
 #include "platform/ui/KRPopover.h"
+#include "platform/ui/KRStatusBarStrip.h"
 #include "platform/ui/KRStatusItem.h"
 #include "tests/data/KRTestSensorRows.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/menubar/KRTestMenuServices.h"
 
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +252,92 @@ TEST_F(KRMenuBarControllerTest, ToggleRequestsOpenThenCloseAndCloseRequestsClose
     controller->sensorMenuViewModel()->setMenuEnabled(false);
     controller->statusItemClicked();
     EXPECT_FALSE(popover->isShown());
+}
+
+// A panel of the test's own in the sensor popover: a heading over the panels' app bar.
+std::unique_ptr<QWidget> testPanel() {
+    auto panel = std::make_unique<QWidget>();
+    panel->setFixedWidth(KRDropdownAppCell::cellSize().width());
+    auto* column = new QVBoxLayout(panel.get());
+    column->setContentsMargins(0, 8, 0, 4);
+    auto* heading = new QLabel(QStringLiteral("Sensors"), panel.get());
+    heading->setContentsMargins(12, 0, 12, 4);
+    column->addWidget(heading);
+    auto* apps = KRTwoPhase::makeChild<KRDropdownAppCell>(panel.get());
+    apps->setFixedSize(KRDropdownAppCell::cellSize());
+    column->addWidget(apps);
+    return panel;
+}
+
+// The top right of a screen: the strip and, when shown, the popover, over a desktop colour.
+QImage topRightOfTheScreen(const KRStatusBarStrip& strip, KRPopover& popover) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect area(screen.right() - 419, 0, 420, 160);
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x4a, 0x5d, 0x6e));
+    QPainter painter(&image);
+    for (QWidget* window : {strip.window(), static_cast<QWidget*>(&popover)}) {
+        if (window->isVisible()) {
+            painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+        }
+    }
+    return image;
+}
+
+TEST_F(KRMenuBarControllerTest, RendersTheStripAndAnOpenPanelLightAndDark) {
+    KRNibRegistry::shared().registerStoryboard(KRSensorMenuBarController::kStoryboardName,
+                                               KRMenuBarController::kPopupViewControllerIdentifier,
+                                               &testPanel);
+    KRTestSensorStore& process = services.process;
+    const auto cpu = krAddSensorRow(*process.store, 0, QStringLiteral("TC0P"), 48);
+    const auto fan = krAddSensorRow(*process.store, 1, QStringLiteral("F0Ac"), 1850, 6000);
+    process.store->save();
+    services.sensorMenu->setActiveItems(QList<KRMenuItem>{
+        KRMenuItem(QStringLiteral("sensor_label_tmp"), KRMenuItemTypeLabel, KRMenuItemSourceSensor,
+                   QStringLiteral("TMP"), QStringLiteral("TMP"), QString()),
+        KRMenuItem::itemWithSensor(*cpu),
+        KRMenuItem(QStringLiteral("sensor_label_fan"), KRMenuItemTypeLabel, KRMenuItemSourceSensor,
+                   QStringLiteral("FAN"), QStringLiteral("FAN"), QString()),
+        KRMenuItem::itemWithSensor(*fan)});
+    services.cpuMenu->setActiveItems(QList<KRMenuItem>{
+        KRMenuItem(QStringLiteral("cpu_icon"), KRMenuItemTypeIcon, KRMenuItemSourceCPU,
+                   QStringLiteral("Icon"), QString(), QStringLiteral("menu_icon_cpu")),
+        menuItem("cpu_total_usage", KRMenuItemTypeText)});
+    const auto cpuController = services.makeCPUController();
+    const auto sensorController = services.makeSensorController();
+    KRCPULoadInfo info;
+    info.totalUsage = 0.37;
+    cpuController->cpuMonitorDidReadLoadInfo(info);
+    const auto& strip = static_cast<const KRStatusBarStrip&>(services.bar.host());
+
+    const QString folder = QStringLiteral(KELVARA_BINARY_DIR "/menubar-screens");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage lightPanel;
+    for (const bool dark : {false, true}) {
+        KRUserDefaults::standardUserDefaults().setObject(
+            dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
+            QString::fromLatin1(KRThemeManager::interfaceStyleKey));
+        KRPalette::apply(dark);
+        settle();
+        const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QImage bar = topRightOfTheScreen(strip, *sensorController->popover());
+        EXPECT_TRUE(bar.save(folder + QStringLiteral("/offscreen-strip-") + appearance +
+                             QStringLiteral(".png")));
+
+        sensorController->statusItemClicked();
+        settle();
+        ASSERT_TRUE(sensorController->popover()->isShown());
+        const QImage panel = topRightOfTheScreen(strip, *sensorController->popover());
+        EXPECT_NE(panel, bar);
+        EXPECT_TRUE(panel.save(folder + QStringLiteral("/offscreen-popover-") + appearance +
+                               QStringLiteral(".png")));
+        sensorController->closePopover();
+        if (dark) {
+            EXPECT_NE(panel, lightPanel);
+        }
+        lightPanel = panel;
+    }
+    KRPalette::apply(false);
 }
 
 } // namespace

@@ -112,7 +112,11 @@ TEST(KRStatusBarTray, DrawsTheViewAsTheIconAndReplacesItOnlyWhenThePictureChange
     EXPECT_EQ(icon->toolTip(), QStringLiteral("CPU 37%"));
     const QSize drawn = icon->icon().availableSizes().value(0);
     EXPECT_EQ(drawn.height(), KRStatusBarTray::kDefaultThickness * qApp->devicePixelRatio());
-    EXPECT_EQ(drawn.width(), owned.view->sizeHint().width() * qApp->devicePixelRatio());
+    const auto iconWidth = [&owned] {
+        return (owned.view->sizeHint().width() + 2 * KRStatusBarTray::kIconPadding) *
+               qApp->devicePixelRatio();
+    };
+    EXPECT_EQ(drawn.width(), iconWidth());
     // The view is laid out and painted, but never mapped on the screen.
     EXPECT_TRUE(owned.view->testAttribute(Qt::WA_DontShowOnScreen));
 
@@ -125,8 +129,7 @@ TEST(KRStatusBarTray, DrawsTheViewAsTheIconAndReplacesItOnlyWhenThePictureChange
     owned.label->setText(QStringLiteral("100%"));
     settle();
     EXPECT_NE(icon->icon().cacheKey(), first);
-    EXPECT_EQ(icon->icon().availableSizes().value(0).width(),
-              owned.view->sizeHint().width() * qApp->devicePixelRatio());
+    EXPECT_EQ(icon->icon().availableSizes().value(0).width(), iconWidth());
 
     int activations = 0;
     QObject::connect(item.get(), &KRStatusItem::activated, [&activations] { ++activations; });
