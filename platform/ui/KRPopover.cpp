@@ -108,8 +108,3 @@ void KRPopover::keyPressEvent(QKeyEvent* event) {
     }
     QFrame::keyPressEvent(event);
 }
-
-void KRPopover::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
-    emit didClose();
-}

@@ -39,13 +39,9 @@ public:
     static QRect panelGeometry(const QRect& anchor, const QSize& size, Edge edge,
                                const QRect& screen);
 
-signals:
-    void didClose();
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     std::unique_ptr<QWidget> content_;

@@ -41,6 +41,17 @@ KRStatusBarStrip::KRStatusBarStrip()
     layout_->setSpacing(kItemSpacing);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
     window_->installEventFilter(this);
+    // Another primary screen, or panels that take more or less of it, move the strip along.
+    const auto follow = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &KRStatusBarStrip::place);
+    };
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        follow(screen);
+    }
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+        follow(screen);
+        place();
+    });
 }
 
 KRStatusBarStrip::~KRStatusBarStrip() {

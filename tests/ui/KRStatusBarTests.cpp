@@ -181,8 +181,6 @@ TEST(KRPopover, OpensUnderTheStatusItemOfItsViewAndKeepsItsContent) {
     content->setFixedSize(300, 200);
     QPointer<QWidget> kept = content.get();
     popover.setContentViewController(std::move(content));
-    int closed = 0;
-    QObject::connect(&popover, &KRPopover::didClose, [&closed] { ++closed; });
 
     popover.showRelativeToRect(owned.view->rect(), owned.view.get(), KRPopover::Edge::MinY);
     settle();
@@ -192,7 +190,6 @@ TEST(KRPopover, OpensUnderTheStatusItemOfItsViewAndKeepsItsContent) {
     EXPECT_EQ(popover.size(), QSize(302, 202));
     popover.performClose();
     EXPECT_FALSE(popover.isShown());
-    EXPECT_EQ(closed, 1);
 
     // Shown again, it is the same content.
     popover.showRelativeToRect(owned.view->rect(), owned.view.get(), KRPopover::Edge::MinY);
