@@ -15,8 +15,10 @@
 #include <QtCore/QTimer>
 
 std::shared_ptr<KRMenuFlowManager> KRMenuFlowManager::shared() {
-    static const std::shared_ptr<KRMenuFlowManager> instance = create(Environment());
-    return instance;
+    // Kept until the process ends, past the application object: the status items' widgets must
+    // never be destroyed after it.
+    static const auto* instance = new std::shared_ptr<KRMenuFlowManager>(create(Environment()));
+    return *instance;
 }
 
 std::shared_ptr<KRMenuFlowManager> KRMenuFlowManager::create(Environment environment) {

@@ -1,3 +1,4 @@
+#include "core/data/KRAppLauncher.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRMenuItem.h"
 #include "core/data/KRNotificationUtils.h"
@@ -9,6 +10,7 @@
 #include "core/data/KRSensorMenuDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/data/KRThemeManager.h"
+#include "platform/foundation/KRApplicationIdentity.h"
 #include "platform/foundation/KRUserDefaults.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
@@ -18,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusInterface>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,10 +307,18 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
         EXPECT_EQ(second.exitCode(), 0);
         EXPECT_EQ(menu.state(), QProcess::Running);
 
-        for (QProcess* process : {&menu, &helper}) {
-            process->terminate();
-            ASSERT_TRUE(process->waitForFinished(10000));
-        }
+        // Asked to quit on the bus (as the panels' quit button and the main application's
+        // uninstall do), it ends cleanly; the helper keeps running until it is told to quit.
+        QDBusInterface application(KRAppLauncher::menuAppBundleIdentifier,
+                                   KRApplicationIdentity::objectPath,
+                                   KRApplicationIdentity::interfaceName);
+        application.call(QStringLiteral("Quit"));
+        ASSERT_TRUE(menu.waitForFinished(20000));
+        EXPECT_EQ(menu.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(menu.exitCode(), 0);
+        EXPECT_EQ(helper.state(), QProcess::Running);
+        helper.terminate();
+        ASSERT_TRUE(helper.waitForFinished(10000));
     }
 }
 
