@@ -229,26 +229,33 @@ TEST_F(KRMenuProcessTest, BothItemsShowLiveInTheTrayAndOpenTheirPanel) {
                });
     };
     ASSERT_TRUE(krWaitUntil(embedded));
-    const QList<KRTestXScreen::Window> icons = trayIcons();
 
-    // Both show their content; the sensor values follow the helper's samples.
-    for (const auto& icon : icons) {
-        EXPECT_TRUE(krWaitUntil([&] { return drawsContent(screen.grab(icon.geometry)); }));
-    }
-    expectFollowsTheSamples([&] { return screen.grab(trayIcons().first().geometry); });
+    // Both show their content; the sensor values follow the helper's samples. The icons move
+    // whenever one of them changes its width, so their places are read afresh each time.
+    EXPECT_TRUE(krWaitUntil([&] {
+        const QList<KRTestXScreen::Window> icons = trayIcons();
+        return icons.size() == 2 && std::all_of(icons.begin(), icons.end(), [&](const auto& icon) {
+                   return drawsContent(screen.grab(icon.geometry));
+               });
+    }));
+    const auto sensorIcon = [this] {
+        const QList<KRTestXScreen::Window> icons = trayIcons();
+        return icons.isEmpty() ? QRect() : icons.first().geometry;
+    };
+    expectFollowsTheSamples([&] { return screen.grab(sensorIcon()); });
     save(corner(), QStringLiteral("tray-light"));
 
     // A click opens the panel under the icon; a second click on the icon closes it.
-    const QRect sensorIcon = icons.first().geometry;
-    ASSERT_TRUE(click(sensorIcon));
+    const QRect clicked = sensorIcon();
+    ASSERT_TRUE(click(clicked));
     ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
     const QRect panel = popovers().first().geometry;
-    EXPECT_EQ(panel.top(), sensorIcon.bottom() + 1);
-    EXPECT_LE(panel.left(), sensorIcon.center().x());
-    EXPECT_GE(panel.right(), sensorIcon.center().x());
+    EXPECT_EQ(panel.top(), clicked.bottom() + 1);
+    EXPECT_LE(panel.left(), clicked.center().x());
+    EXPECT_GE(panel.right(), clicked.center().x());
     KRMainQueue::drainFor(std::chrono::milliseconds(300));
     save(corner(), QStringLiteral("tray-popover-light"));
-    ASSERT_TRUE(click(sensorIcon));
+    ASSERT_TRUE(click(sensorIcon()));
     EXPECT_TRUE(krWaitUntil([&] { return popovers().isEmpty(); }));
     KRMainQueue::drainFor(std::chrono::milliseconds(500));
     EXPECT_TRUE(popovers().isEmpty()) << "the closing click opened the panel again";
@@ -263,7 +270,7 @@ TEST_F(KRMenuProcessTest, BothItemsShowLiveInTheTrayAndOpenTheirPanel) {
     ASSERT_TRUE(krWaitUntil(embedded));
     KRMainQueue::drainFor(std::chrono::milliseconds(2500));
     save(corner(), QStringLiteral("tray-dark"));
-    ASSERT_TRUE(click(trayIcons().first().geometry));
+    ASSERT_TRUE(click(sensorIcon()));
     ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
     KRMainQueue::drainFor(std::chrono::milliseconds(300));
     save(corner(), QStringLiteral("tray-popover-dark"));
