@@ -13,7 +13,7 @@
 class KRPopover : public QFrame {
     Q_OBJECT
 public:
-    // The sides of the anchor, bottom-up as in the design: the minimum-y edge is the lower one.
+    // The sides of the anchor, counted bottom-up: the minimum-y edge is the lower one.
     enum class Edge { MinY, MaxY };
 
     // Room in the panel when it has no content.
