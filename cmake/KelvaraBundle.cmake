@@ -52,9 +52,20 @@ ${url_types}    \"CFBundleVersion\": \"${KELVARA_BUILD_NUMBER}\"
 }
 ")
 
-    add_custom_command(TARGET ${target} POST_BUILD
+    # The resources are copied again whenever one of them changes, not only when the program
+    # is linked again.
+    file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${ARG_RESOURCES}/*")
+    set(stamp "${contents}/Resources/.copied")
+    add_custom_command(OUTPUT "${stamp}"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${contents}/Frameworks" "${contents}/Resources"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${ARG_RESOURCES}" "${contents}/Resources"
+        COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+        DEPENDS ${resource_files}
+        VERBATIM)
+    add_custom_target(${target}_resources DEPENDS "${stamp}")
+    add_dependencies(${target} ${target}_resources)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${contents}/Frameworks"
         VERBATIM)
     if(TARGET KelvaraCore)
         add_custom_command(TARGET ${target} POST_BUILD

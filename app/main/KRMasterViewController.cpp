@@ -12,6 +12,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -19,6 +20,13 @@ namespace {
 // Sidebar item rows draw an inset rounded selection, the header one off its top edge.
 constexpr unsigned kItemRowMode = 0;
 constexpr unsigned kHeaderRowMode = 2;
+
+// The rows' own views draw everything: the table paints no item, selection or focus frame.
+class RowViewsOnlyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+};
 
 KRTableCellView* cellOf(QWidget* rowView) {
     return rowView ? rowView->findChild<KRTableCellView*>(QString(), Qt::FindDirectChildrenOnly)
@@ -60,6 +68,7 @@ void KRMasterViewController::setupUI() {
     tableView_ = new QTableView(this);
     model_ = new QStandardItemModel(0, 1, this);
     tableView_->setModel(model_);
+    tableView_->setItemDelegate(new RowViewsOnlyDelegate(tableView_));
     tableView_->horizontalHeader()->hide();
     tableView_->horizontalHeader()->setStretchLastSection(true);
     tableView_->verticalHeader()->hide();

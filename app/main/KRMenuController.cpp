@@ -17,9 +17,13 @@ KRMenuController::KRMenuController(Environment environment) : environment_(std::
             alert.setIcon(QMessageBox::Critical);
             alert.setText(kUninstallMessage);
             alert.setInformativeText(kUninstallInformativeText);
-            alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+            QPushButton* cancel =
+                alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
             QPushButton* uninstall =
-                alert.addButton(QStringLiteral("Uninstall"), QMessageBox::DestructiveRole);
+                alert.addButton(QStringLiteral("&Uninstall"), QMessageBox::DestructiveRole);
+            // Return and Escape keep Kelvara; only a deliberate choice removes it.
+            alert.setDefaultButton(cancel);
+            alert.setEscapeButton(cancel);
             alert.exec();
             return alert.clickedButton() == uninstall;
         };
