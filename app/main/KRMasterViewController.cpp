@@ -250,8 +250,7 @@ void KRMasterViewController::handleTouchBarMenuItemDidChangeNotification(
     }
 }
 
-void KRMasterViewController::showEvent(QShowEvent* event) {
-    KRViewController::showEvent(event);
+void KRMasterViewController::viewWillAppear() {
     registerNotifications();
 }
 

@@ -81,7 +81,7 @@ public:
 protected:
     void viewDidLoad() override;
     void handleLanguageDidChangeNotification() override;
-    void showEvent(QShowEvent* event) override;
+    void viewWillAppear() override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

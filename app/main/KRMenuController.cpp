@@ -15,6 +15,7 @@ KRMenuController::KRMenuController(Environment environment) : environment_(std::
         environment_.confirmUninstall = [](QWidget* parent) {
             QMessageBox alert(parent);
             alert.setIcon(QMessageBox::Critical);
+            alert.setWindowTitle(kUninstallMessage);
             alert.setText(kUninstallMessage);
             alert.setInformativeText(kUninstallInformativeText);
             QPushButton* cancel =

@@ -6,6 +6,7 @@
 #include "core/data/KRSettingsDataStore.h"
 #include "platform/foundation/KRFileManager.h"
 #include "platform/foundation/KRLaunchServices.h"
+#include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRWorkspace.h"
 #include "platform/launchd/KRLaunchAgentDomain.h"
 #include "tests/data/KRPrivateSessionBus.h"
@@ -77,6 +78,14 @@ protected:
         return process.exitCode();
     }
 
+    // The ids of the first Kelvara's windows on screen.
+    QStringList visibleWindows() {
+        QString ids;
+        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(kelvara.processId())},
+            &ids);
+        return ids.split('\n', Qt::SkipEmptyParts);
+    }
+
     bool windowShows(const QString& title) {
         QString found;
         return run("xdotool", {"search", "--onlyvisible", "--name", title}, &found) == 0 &&
@@ -130,9 +139,25 @@ TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUni
     EXPECT_TRUE(krWaitUntil([&] { return windowShows("^Kelvara$"); }, 60s));
     EXPECT_TRUE(krWaitUntil([&] { return sampledSensors() > 0; }, 60s));
 
-    // A second start hands its link to the first and ends.
+    // A second start hands its link to the first and ends; the first opens the fan rules
+    // editor, which Escape closes again.
+    const QStringList windows = visibleWindows();
     EXPECT_EQ(run(executable(), {"caldrix://fan_rule/2"}), 0);
     EXPECT_EQ(kelvara.state(), QProcess::Running);
+    QStringList editor;
+    EXPECT_TRUE(krWaitUntil([&] {
+        editor = visibleWindows();
+        for (const QString& window : windows) {
+            editor.removeAll(window);
+        }
+        return editor.size() == 1;
+    }));
+    if (editor.size() == 1) {
+        EXPECT_TRUE(krWaitUntil([&] {
+            run("xdotool", {"windowfocus", "--sync", editor.first(), "key", "Escape"});
+            return visibleWindows() == windows;
+        }));
+    }
 
     // The desktop sends caldrix links to the entry the application installed.
     QString handler;
@@ -149,16 +174,22 @@ TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUni
     EXPECT_TRUE(krWaitUntil(
         [] { return KRWorkspace::isRunning(KRAppLauncher::helperAppBundleIdentifier); }, 60s));
 
-    // Uninstall, from the application menu, confirmed in its alert.
-    ASSERT_EQ(run("xdotool", {"search", "--onlyvisible", "--name", "^Kelvara$", "windowfocus",
-                              "--sync", "key", "--delay", "300", "alt+k", "u"}),
-              0);
+    // Uninstall, from the application menu, confirmed in its alert; keys that came before a
+    // menu or an alert was up are sent again.
     ASSERT_TRUE(krWaitUntil(
         [&] {
-            run("xdotool", {"key", "alt+u"});
-            return kelvara.waitForFinished(2000);
+            if (windowShows("^Uninstall Kelvara$")) {
+                run("xdotool", {"search", "--onlyvisible", "--name", "^Uninstall Kelvara$",
+                                "windowfocus", "--sync", "key", "alt+u"});
+            } else {
+                run("xdotool", {"search", "--onlyvisible", "--name", "^Kelvara$", "windowfocus",
+                                "--sync", "key", "alt+k"});
+                KRMainQueue::drainFor(1s);
+                run("xdotool", {"key", "u"});
+            }
+            return kelvara.waitForFinished(3000);
         },
-        90s));
+        120s));
     EXPECT_EQ(kelvara.exitCode(), 0);
     EXPECT_FALSE(KRWorkspace::isRunning(KRAppLauncher::helperAppBundleIdentifier));
     EXPECT_FALSE(KRWorkspace::isRunning(KRAppLauncher::menuAppBundleIdentifier));

@@ -3,12 +3,15 @@
 #include "app/main/KRMasterViewController.h"
 #include "app/main/KRMenuHeaderCellView.h"
 #include "app/main/KRStoryboardExtension.h"
+#include "app/screens/KRFanControlSettingViewController.h"
+#include "app/screens/KRFanDetailViewController.h"
 #include "app/shell/KRTableRowView.h"
 #include "core/data/KRDataManager.h"
 #include "core/sensing/KRSystemDevice.h"
 #include "platform/foundation/KRAppleEventManager.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRSheet.h"
 #include "tools/screens-gallery/KRScreensFixture.h"
 
 #include <QtGui/QMouseEvent>
@@ -33,7 +36,8 @@ public:
     int preferredTabIndex = -1;
 };
 
-void registerFakeScreens() {
+// The fan screen's own stays when asked for.
+void registerFakeScreens(bool fakeFanScreen = true) {
     const std::pair<QString, QString> screens[] = {
         {KRStoryboardExtension::kDashboard, "overviewViewController"},
         {KRStoryboardExtension::kSensors, "detailViewController"},
@@ -42,6 +46,9 @@ void registerFakeScreens() {
         {KRStoryboardExtension::kNotification, "notificationsViewController"},
         {KRStoryboardExtension::kLog, "fileLoggingViewController"}};
     for (const auto& [storyboard, identifier] : screens) {
+        if (!fakeFanScreen && storyboard == KRStoryboardExtension::kFan) {
+            continue;
+        }
         KRNibRegistry::shared().registerStoryboard(storyboard, identifier,
                                                    [] { return std::make_unique<FakeScreen>(); });
     }
@@ -64,8 +71,10 @@ class KRMainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         KRDataManager::setupWithAppMode(KRAppModeMain);
-        registerFakeScreens();
+        registerFakeScreens(fakeFanScreen);
     }
+
+    bool fakeFanScreen = true;
 
     void makeWindow() {
         KRMainViewController::Environment environment;
@@ -207,6 +216,31 @@ TEST_F(KRMainWindowTest, RoutesFanRuleLinksWithAModeToTheFanScreen) {
     EXPECT_EQ(main->shownViewController(), fan);
     EXPECT_EQ(master->menuItems().at(master->selectedIndex()).type(), 2u);
     EXPECT_EQ(permissionRequests, 0);
+}
+
+class KRMainWindowFanScreenTest : public KRMainWindowTest {
+protected:
+    void SetUp() override {
+        fakeFanScreen = false;
+        KRMainWindowTest::SetUp();
+    }
+};
+
+TEST_F(KRMainWindowFanScreenTest, AFanRuleLinkOpensTheFanScreensRulesEditorInItsMode) {
+    buildSimulatedMac();
+    makeWindow();
+    auto* fan = qobject_cast<KRFanDetailViewController*>(main->fanDetailViewController());
+    ASSERT_TRUE(fan);
+    fan->fanDetailView()->setPermissionRequest(
+        [](KRPermissionHelper::Completion completion) { completion(true, std::nullopt); });
+    KRLocalNotificationCenter::defaultCenter().postNotification(
+        AppDelegate::kApplicationDidReceiveDeepLinkNotification,
+        {{AppDelegate::kDeepLinkObjectKey, QStringLiteral("/fan_rule/2")}});
+    KRMainQueue::drain();
+    EXPECT_EQ(main->shownViewController(), fan);
+    auto* editor = qobject_cast<KRFanControlSettingViewController*>(KRSheet::presentedSheet(*fan));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->preferredMode(), 2u);
 }
 
 TEST_F(KRMainWindowTest, AFanLinkWithoutFansReachesTheFanScreenAndSelectsNothing) {

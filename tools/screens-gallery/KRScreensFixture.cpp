@@ -11,6 +11,8 @@
 
 #include <QtCore/QDeadlineTimer>
 
+#include <algorithm>
+
 #include <chrono>
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 constexpr qint64 kTenSecondFrequency = 2;
 // Only there so a broken build ends: it measures nothing.
 constexpr std::chrono::seconds kBuildLimit{120};
+constexpr int kSamplesBeforeRestart = 30;
 
 } // namespace
 
@@ -63,17 +66,29 @@ bool KRScreensFixture::build(int samples, QString* error) {
 
     // Written without the broadcast, which would re-time the monitor into a running timer.
     manager.prefData()->setObject(kTenSecondFrequency, KRSettingsDataStore::kUpdateFrequencyKey);
+    // Two starts take a sample each.
+    samples = std::max(samples, 2);
     now_ = QDateTime::currentDateTimeUtc().addSecs(-qint64(kSampleSeconds) * (samples - 1));
     sensorReader_ = KRSensorReader::create();
     sensorMonitor_ = KRSensorMonitor::create(
         {sensorDataStore_, manager.settingsDataStore(), sensorReader_, [this] { return now_; }});
     sensorMonitor_->setup();
-    // The helper's start, with its first sample; the samples after it come from here.
+    // The helper's first start, with its first sample; after a few minutes it starts again, as
+    // after a login, and takes its recorded extremes from the history it has.
+    const int beforeRestart = std::min(samples - 2, kSamplesBeforeRestart);
+    startMonitor();
+    sample(beforeRestart);
+    now_ = now_.addSecs(kSampleSeconds);
+    startMonitor();
+    sample(samples - 2 - beforeRestart);
+    return true;
+}
+
+void KRScreensFixture::startMonitor() {
+    // The start reads once; the samples after it come from here rather than from its timer.
     sensorMonitor_->start();
     sensorMonitor_->sensorTimer().stop();
     KRMainQueue::drain();
-    sample(samples - 1);
-    return true;
 }
 
 void KRScreensFixture::sample(int count) {

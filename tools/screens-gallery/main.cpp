@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
                              "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"}) {
         const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
         setenv(name, QFile::encodeName(path).constData(), 1);
     }
     // Notifications then stay in this process.
