@@ -6,11 +6,8 @@
 #include "app/shell/KRTableRowView.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRThemeManager.h"
-#include "platform/ui/KRNibRegistry.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
@@ -27,11 +24,6 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
 };
-
-KRTableCellView* cellOf(QWidget* rowView) {
-    return rowView ? rowView->findChild<KRTableCellView*>(QString(), Qt::FindDirectChildrenOnly)
-                   : nullptr;
-}
 
 } // namespace
 
@@ -65,40 +57,17 @@ void KRMasterViewController::setupUI() {
     setFixedWidth(kWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);
-    tableView_ = new QTableView(this);
-    model_ = new QStandardItemModel(0, 1, this);
-    tableView_->setModel(model_);
+    tableView_ = new KRCellTableView(this);
+    // The row views draw the selection; the table draws no item, highlight or focus frame
+    // behind them.
     tableView_->setItemDelegate(new RowViewsOnlyDelegate(tableView_));
-    tableView_->horizontalHeader()->hide();
-    tableView_->horizontalHeader()->setStretchLastSection(true);
-    tableView_->verticalHeader()->hide();
-    tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tableView_->setShowGrid(false);
-    tableView_->setFrameShape(QFrame::NoFrame);
-    tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    tableView_->setFocusPolicy(Qt::StrongFocus);
-    // The row views draw the selection; the table itself draws nothing behind them.
     QPalette clear = tableView_->palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Highlight, QPalette::Window}) {
-        clear.setColor(QPalette::All, role, Qt::transparent);
-    }
+    clear.setColor(QPalette::All, QPalette::Highlight, Qt::transparent);
     tableView_->setPalette(clear);
-    tableView_->viewport()->setAutoFillBackground(false);
+    // The sidebar is walked with the keys.
+    tableView_->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(tableView_);
-    connect(tableView_, &QAbstractItemView::clicked, this,
-            &KRMasterViewController::tableViewSelected);
-    connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            if (KRTableRowView* rowView = rowViewForRow(row)) {
-                rowView->setSelected(tableView_->selectionModel()->isRowSelected(row));
-            }
-        }
-    });
-    tableView_->installEventFilter(this);
+    connect(tableView_, &KRCellTableView::action, this, &KRMasterViewController::tableViewSelected);
 }
 
 std::optional<qsizetype> KRMasterViewController::indexOfType(unsigned type) const {
@@ -137,62 +106,40 @@ void KRMasterViewController::updateUI() {
 }
 
 void KRMasterViewController::reloadRows() {
-    model_->setRowCount(static_cast<int>(menuItems_.size()));
-    for (int row = 0; row < model_->rowCount(); ++row) {
+    tableView_->reloadData(static_cast<int>(menuItems_.size()), [this](int row,
+                                                                       KRTableRowView& rowView) {
         const KRMasterMenuItem& item = menuItems_.at(row);
-        const bool header = item.type() == KRMasterMenuItem::TypeHeader;
-        const QString rowIdentifier = header ? kHeaderRowIdentifier : kRowIdentifier;
-        const QModelIndex index = model_->index(row, 0);
-        tableView_->verticalHeader()->resizeSection(row,
-                                                    header ? kHeaderRowHeight : kItemRowHeight);
-        auto* rowView = qobject_cast<KRTableRowView*>(tableView_->indexWidget(index));
-        if (!rowView || rowView->objectName() != rowIdentifier) {
-            rowView = new KRTableRowView;
-            rowView->setObjectName(rowIdentifier);
-            rowView->setMode(header ? kHeaderRowMode : kItemRowMode);
-            KRTableCellView* cell = nullptr;
-            if (header) {
-                cell = KRTwoPhase::makeChild<KRMenuHeaderCellView>(rowView);
-                cell->setObjectName(kHeaderCellIdentifier);
-            } else {
-                cell = KRTwoPhase::makeChild<KRMenuCellView>(rowView);
-                cell->setObjectName(kMenuCellIdentifier);
-            }
-            KRNibRegistry::pin(cell, *rowView);
-            tableView_->setIndexWidget(index, rowView);
+        KRTableCellView* cell = nullptr;
+        if (item.type() == KRMasterMenuItem::TypeHeader) {
+            rowView.setObjectName(kHeaderRowIdentifier);
+            rowView.setMode(kHeaderRowMode);
+            cell = &KRCellTableView::cellIn<KRMenuHeaderCellView>(rowView);
+        } else {
+            rowView.setObjectName(kRowIdentifier);
+            rowView.setMode(kItemRowMode);
+            auto& menuCell = KRCellTableView::cellIn<KRMenuCellView>(rowView);
+            menuCell.setTitle(item.title());
+            menuCell.setIconImage(item.iconImage());
+            cell = &menuCell;
         }
-        rowView->setSelected(tableView_->selectionModel()->isRowSelected(row));
-        KRTableCellView* cell = cellOf(rowView);
-        if (auto* menuCell = qobject_cast<KRMenuCellView*>(cell)) {
-            menuCell->setTitle(item.title());
-            menuCell->setIconImage(item.iconImage());
-        }
+        tableView_->verticalHeader()->resizeSection(
+            row, item.type() == KRMasterMenuItem::TypeHeader ? kHeaderRowHeight : kItemRowHeight);
         cell->updateUI();
-    }
+    });
 }
 
 KRTableRowView* KRMasterViewController::rowViewForRow(int row) const {
-    if (!model_ || row < 0 || row >= model_->rowCount()) {
-        return nullptr;
-    }
-    return qobject_cast<KRTableRowView*>(tableView_->indexWidget(model_->index(row, 0)));
+    return tableView_ ? tableView_->rowViewForRow(row) : nullptr;
 }
 
 KRTableCellView* KRMasterViewController::cellForRow(int row) const {
-    return cellOf(rowViewForRow(row));
+    return tableView_ ? tableView_->cellForRow<KRTableCellView>(row) : nullptr;
 }
 
 void KRMasterViewController::updateSelectionUI() {
-    if (!tableView_) {
-        return;
+    if (tableView_) {
+        tableView_->setSelectedRow(static_cast<int>(selectedIndex_));
     }
-    if (selectedIndex_ < 0 || selectedIndex_ >= model_->rowCount()) {
-        tableView_->clearSelection();
-        return;
-    }
-    const QModelIndex index = model_->index(static_cast<int>(selectedIndex_), 0);
-    tableView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                             QItemSelectionModel::Rows);
 }
 
 void KRMasterViewController::selectAtIndex(qsizetype index, bool animated) {
@@ -217,8 +164,7 @@ void KRMasterViewController::selectAtMenuType(unsigned type) {
 }
 
 void KRMasterViewController::tableViewSelected() {
-    const QModelIndexList rows = tableView_->selectionModel()->selectedRows();
-    selectAtIndex(rows.isEmpty() ? -1 : rows.first().row(), false);
+    selectAtIndex(tableView_->selectedRow(), false);
 }
 
 void KRMasterViewController::dataManagerDataSetReady() {
@@ -260,13 +206,4 @@ void KRMasterViewController::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), dark ? QColor(0x24, 0x24, 0x26) : QColor(0xee, 0xee, 0xf0));
     painter.fillRect(QRect(width() - 1, 0, 1, height()),
                      dark ? QColor(0x3a, 0x3a, 0x3d) : QColor(0xd6, 0xd6, 0xd8));
-}
-
-bool KRMasterViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Every released key in the sidebar chooses the row the keys moved to.
-    if (watched == tableView_ && event->type() == QEvent::KeyRelease &&
-        !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-        tableViewSelected();
-    }
-    return KRViewController::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "app/main/KRMasterMenuItem.h"
 #include "app/main/KRMasterViewDelegate.h"
+#include "app/screens/KRCellTableView.h"
 #include "app/shell/KRViewController.h"
 #include "core/data/KRDataManagerDelegate.h"
 #include "platform/ui/KRDelegateHandle.h"
@@ -9,16 +10,12 @@
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
-#include <QtWidgets/QTableView>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 class KRFanViewModel;
-class KRTableRowView;
-class KRTableCellView;
-class QStandardItemModel;
 
 // The main window's sidebar: the machine header, then one item per screen (the fan item only
 // while the store holds fan sensors). Choosing an item tells the delegate its index; a
@@ -29,8 +26,6 @@ public:
     static constexpr int kHeaderRowHeight = 152;
     static constexpr int kItemRowHeight = 50;
     static constexpr int kWidth = 220;
-    static inline const QString kHeaderCellIdentifier = QStringLiteral("menuHeaderCellIdentifier");
-    static inline const QString kMenuCellIdentifier = QStringLiteral("menuCellIdentifier");
     static inline const QString kHeaderRowIdentifier = QStringLiteral("headerTableRow");
     static inline const QString kRowIdentifier = QStringLiteral("tableRow");
     // Local notifications; "object" in the userInfo holds the index.
@@ -74,7 +69,7 @@ public:
     void setupUI() override;
     void updateUI() override;
 
-    QTableView* tableView() const { return tableView_; }
+    KRCellTableView* tableView() const { return tableView_; }
     KRTableRowView* rowViewForRow(int row) const;
     KRTableCellView* cellForRow(int row) const;
 
@@ -83,7 +78,6 @@ protected:
     void handleLanguageDidChangeNotification() override;
     void viewWillAppear() override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reloadRows();
@@ -93,8 +87,7 @@ private:
     qsizetype selectedIndex_ = -1;
     std::weak_ptr<KRMasterViewDelegate> delegate_;
     std::shared_ptr<KRFanViewModel> fanViewModel_;
-    QPointer<QTableView> tableView_;
-    QStandardItemModel* model_ = nullptr;
+    QPointer<KRCellTableView> tableView_;
     KRLocalNotificationCenter::Token touchBarObserver_;
     KRDelegateHandle delegateHandle_;
 };

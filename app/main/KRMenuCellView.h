@@ -11,6 +11,8 @@
 class KRMenuCellView : public KRTableCellView {
     Q_OBJECT
 public:
+    // The sidebar's identifier of the cell.
+    static inline const QString cellIdentifier = QStringLiteral("menuCellIdentifier");
     static constexpr int kIconSize = 22;
 
     explicit KRMenuCellView(KRConstructionKey key);

@@ -9,6 +9,8 @@
 class KRMenuHeaderCellView : public KRTableCellView {
     Q_OBJECT
 public:
+    // The sidebar's identifier of the cell.
+    static inline const QString cellIdentifier = QStringLiteral("menuHeaderCellIdentifier");
     static constexpr int kIconSize = 72;
 
     explicit KRMenuHeaderCellView(KRConstructionKey key);
