@@ -1,5 +1,6 @@
 #include "app/main/KRCPUSettingsView.h"
 
+#include "app/main/KRSettingsSection.h"
 #include "app/shell/KRCPUMenuViewModel.h"
 #include "core/data/KRCPUDataStore.h"
 #include "core/data/KRDataManager.h"
@@ -22,9 +23,9 @@ QWidget* KRCPUSettingsView::loadNib(KRCPUSettingsView& owner) {
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(14);
     addMenuBarSection(owner, column);
-    QVBoxLayout* rows = addSection(column, owner.moduleSettingsField_);
-    owner.numOfTopProcessesView_ = KRTwoPhase::makeChild<KRPopUpSettingItemView>(root);
-    rows->addWidget(owner.numOfTopProcessesView_);
+    const KRSectionBox::Parts rows = KRSettingsSection::add(column);
+    owner.moduleSettingsField_ = rows.titleField;
+    owner.numOfTopProcessesView_ = KRSettingsSection::addRow<KRPopUpSettingItemView>(rows);
     column->addStretch(1);
     return root;
 }

@@ -2,10 +2,9 @@
 
 #include "app/main/KRDropdownSettingsViewController.h"
 #include "app/main/KRHotkeyViewController.h"
-#include "app/screens/KRSectionBox.h"
+#include "app/main/KRSettingsSection.h"
 #include "app/shell/KRAnalyticsHelper.h"
 #include "app/shell/KRMenuViewModel.h"
-#include "app/shell/KRShadowBox.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSettingsDataStore.h"
@@ -25,22 +24,11 @@ KRMenuSettingsView::KRMenuSettingsView(KRConstructionKey key) : KRView(key) {}
 
 KRMenuSettingsView::~KRMenuSettingsView() = default;
 
-QVBoxLayout* KRMenuSettingsView::addSection(QVBoxLayout* column, QPointer<QLabel>& titleField) {
-    auto* holder = new QWidget;
-    const KRSectionBox::Parts parts = KRSectionBox::install(holder);
-    titleField = parts.titleField;
-    parts.content->setSpacing(2);
-    column->addWidget(holder);
-    return parts.content;
-}
-
 void KRMenuSettingsView::addMenuBarSection(KRMenuSettingsView& owner, QVBoxLayout* column) {
-    auto* holder = new QWidget;
-    const KRSectionBox::Parts parts = KRSectionBox::install(holder);
+    const KRSectionBox::Parts parts = KRSettingsSection::add(column);
     owner.menuBarField_ = parts.titleField;
     owner.menuEnabledSwitch_ = new KRToggleSwitch(parts.box);
     parts.titleRow->addWidget(owner.menuEnabledSwitch_, 0, Qt::AlignRight | Qt::AlignVCenter);
-    parts.content->setSpacing(2);
     auto* strips = new QHBoxLayout;
     strips->setSpacing(10);
     owner.menuBarItemsView_ = KRTwoPhase::makeChild<KRMenuItemSettingsView>(parts.box);
@@ -52,11 +40,8 @@ void KRMenuSettingsView::addMenuBarSection(KRMenuSettingsView& owner, QVBoxLayou
     }
     parts.content->addLayout(strips);
     parts.content->addSpacing(4);
-    owner.editMenuDropdownView_ = KRTwoPhase::makeChild<KRDisclosureSettingItemView>(parts.box);
-    owner.editHotkeyView_ = KRTwoPhase::makeChild<KRDisclosureSettingItemView>(parts.box);
-    parts.content->addWidget(owner.editMenuDropdownView_);
-    parts.content->addWidget(owner.editHotkeyView_);
-    column->addWidget(holder);
+    owner.editMenuDropdownView_ = KRSettingsSection::addRow<KRDisclosureSettingItemView>(parts);
+    owner.editHotkeyView_ = KRSettingsSection::addRow<KRDisclosureSettingItemView>(parts);
     connect(owner.menuEnabledSwitch_, &KRToggleSwitch::clicked, &owner,
             &KRMenuSettingsView::menuEnabledSwitchValueChanged);
 }

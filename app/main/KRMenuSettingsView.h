@@ -65,8 +65,6 @@ protected:
 
     // The nib's "Menu Bar" section, appended to the column.
     static void addMenuBarSection(KRMenuSettingsView& owner, QVBoxLayout* column);
-    // A section box appended to the column: its title, and the layout its rows go into.
-    static QVBoxLayout* addSection(QVBoxLayout* column, QPointer<QLabel>& titleField);
 
     // Once the view model exists: the strips follow it, the shared rows act.
     void setupMenuUI();

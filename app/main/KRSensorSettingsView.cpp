@@ -1,5 +1,6 @@
 #include "app/main/KRSensorSettingsView.h"
 
+#include "app/main/KRSettingsSection.h"
 #include "app/screens/KRFanViewModel.h"
 #include "app/screens/KRSensorViewModel.h"
 #include "app/shell/KRSensorMenuViewModel.h"
@@ -35,17 +36,13 @@ QWidget* KRSensorSettingsView::loadNib(KRSensorSettingsView& owner) {
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(14);
     addMenuBarSection(owner, column);
-    QVBoxLayout* rows = addSection(column, owner.moduleSettingsField_);
-    owner.mainSensorView_ = KRTwoPhase::makeChild<KRPopUpSettingItemView>(root);
-    owner.showUnknownSensorsView_ = KRTwoPhase::makeChild<KRSwitchSettingItemView>(root);
-    owner.showHIDSensorsView_ = KRTwoPhase::makeChild<KRSwitchSettingItemView>(root);
-    owner.showComputedSensorsView_ = KRTwoPhase::makeChild<KRSwitchSettingItemView>(root);
-    owner.fanValueView_ = KRTwoPhase::makeChild<KRPopUpSettingItemView>(root);
-    for (QWidget* row : std::initializer_list<QWidget*>{
-             owner.mainSensorView_, owner.showUnknownSensorsView_, owner.showHIDSensorsView_,
-             owner.showComputedSensorsView_, owner.fanValueView_}) {
-        rows->addWidget(row);
-    }
+    const KRSectionBox::Parts rows = KRSettingsSection::add(column);
+    owner.moduleSettingsField_ = rows.titleField;
+    owner.mainSensorView_ = KRSettingsSection::addRow<KRPopUpSettingItemView>(rows);
+    owner.showUnknownSensorsView_ = KRSettingsSection::addRow<KRSwitchSettingItemView>(rows);
+    owner.showHIDSensorsView_ = KRSettingsSection::addRow<KRSwitchSettingItemView>(rows);
+    owner.showComputedSensorsView_ = KRSettingsSection::addRow<KRSwitchSettingItemView>(rows);
+    owner.fanValueView_ = KRSettingsSection::addRow<KRPopUpSettingItemView>(rows);
     column->addStretch(1);
     return root;
 }

@@ -263,6 +263,9 @@ TEST_P(KRSensorSettingsHIDRowTest, FollowsTheProcessorPlatform) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, KRSensorSettingsHIDRowTest,
                          testing::Values(HIDRowCase{"MacBookPro13,2", false},
-                                         HIDRowCase{"MacBookPro17,1", true}));
+                                         HIDRowCase{"MacBookPro17,1", true}),
+                         [](const testing::TestParamInfo<HIDRowCase>& info) {
+                             return std::string(info.param.shown ? "AppleSilicon" : "Intel");
+                         });
 
 } // namespace
