@@ -7,6 +7,7 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xvfb xauth xdotool trayer x11-utils python3 pci.ids clang-format xdg-utils dex
+    fonts-droid-fallback
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -34,6 +34,10 @@ constexpr int kOrvenButtonSize = 50;
 constexpr double kSegmentWidth = 75;
 constexpr int kUpdateFrequencies = 3;
 
+QString orMissing(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("--") : text;
+}
+
 bool confirmResetWithAlert(QWidget* parent) {
     QMessageBox alert(parent ? parent->window() : nullptr);
     alert.setIcon(QMessageBox::Critical);
@@ -262,7 +266,7 @@ void KRGeneralSettingsView::localizeUI() {
     versionField_->setText(
         QStringLiteral("%1 %2 (%3)")
             .arg(KRLocalized::string(QStringLiteral("settings-screen-version-field")),
-                 bundle.shortVersion(), bundle.buildNumber()));
+                 orMissing(bundle.shortVersion()), orMissing(bundle.buildNumber())));
 }
 
 QList<KRGeneralSettingsView::LanguageChoice>

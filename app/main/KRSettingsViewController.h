@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app/main/KRCPUSettingsView.h"
+#include "app/main/KRGeneralSettingsView.h"
+#include "app/main/KRSensorSettingsView.h"
 #include "app/shell/KRViewController.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QTabWidget>
 
-class KRCPUSettingsView;
-class KRGeneralSettingsView;
-class KRSensorSettingsView;
+#include <optional>
 
 // The settings screen of the main window ("Settings", "settingsViewController"): the General,
 // Sensors and CPU panes in tabs. The main window presets the pane to show as preferredTabIndex;
