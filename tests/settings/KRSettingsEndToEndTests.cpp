@@ -228,6 +228,34 @@ QStringList shownTexts(const QWidget& window) {
     return texts;
 }
 
+TEST_F(KRSettingsEndToEndTest, TheSidebarItemChosenBeforeSettingsChoosesItsPane) {
+    std::unique_ptr<QWidget> made = KRStoryboardExtension::main().newControllerWithId(
+        KRWindowController::kStoryboardIdentifier);
+    auto* window = qobject_cast<KRWindowController*>(made.get());
+    ASSERT_TRUE(window);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    KRMasterViewController* sidebar = window->contentViewController()->masterViewController();
+    auto* screen = qobject_cast<KRSettingsViewController*>(
+        window->contentViewController()->settingsViewController());
+    ASSERT_TRUE(screen);
+    struct Case {
+        unsigned before;
+        int tab;
+    };
+    for (const Case& c :
+         {Case{KRMasterMenuItem::TypeSensors, KRSettingsViewController::kSensorsTab},
+          Case{KRMasterMenuItem::TypeCPU, KRSettingsViewController::kCPUTab},
+          Case{KRMasterMenuItem::TypeFan, KRSettingsViewController::kSensorsTab},
+          Case{KRMasterMenuItem::TypeLog, KRSettingsViewController::kGeneralTab},
+          Case{KRMasterMenuItem::TypeNotifications, KRSettingsViewController::kGeneralTab}}) {
+        sidebar->selectAtMenuType(c.before);
+        sidebar->selectAtMenuType(KRMasterMenuItem::TypeSettings);
+        ASSERT_EQ(window->contentViewController()->shownViewController(), screen);
+        EXPECT_EQ(screen->tabView()->currentIndex(), c.tab) << c.before;
+    }
+}
+
 TEST_F(KRSettingsEndToEndTest, ALanguageChosenInTheGeneralPaneRedrawsTheOpenWindow) {
     std::unique_ptr<QWidget> made = KRStoryboardExtension::main().newControllerWithId(
         KRWindowController::kStoryboardIdentifier);
