@@ -115,13 +115,14 @@ KRSystemDevice::KRSystemDevice(KRHostSource source) : source_(source), sysctl_(s
         hostName_ = QSysInfo::machineHostName();
     }
     const auto boot = sysctl_.value(QStringLiteral("kern.boottime"));
+    const int error = boot ? EINVAL : errno;
     if (boot && boot->size() == sizeof(timeval)) {
         timeval value{};
         std::memcpy(&value, boot->constData(), sizeof value);
         bootDate_ = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value.tv_sec) * 1000 +
                                                    value.tv_usec / 1000);
     } else {
-        qWarning("Error getting boot time: %s", std::strerror(ENOENT));
+        qWarning("Error getting boot time: %s", std::strerror(error));
     }
 }
 
@@ -333,7 +334,7 @@ bool KRSystemDevice::hasHyperthreadingCores() const {
 std::int64_t KRSystemDevice::sysctlByName(const QString& name) const {
     const auto value = sysctl_.value(name);
     if (!value) {
-        qWarning("Error during sysctlbyname: %s", std::strerror(ENOENT));
+        qWarning("Error during sysctlbyname: %s", std::strerror(errno));
         return 0;
     }
     std::int64_t result = 0;

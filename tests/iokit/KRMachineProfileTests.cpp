@@ -1,4 +1,5 @@
 #include "platform/iokit/KRMachineProfile.h"
+#include "tests/support/KRTestKeyTables.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,40 +15,13 @@ namespace {
 
 const std::string Source = KELVARA_SOURCE_DIR;
 
-struct TableKey {
-    std::string name;
-    std::string type;
-    std::uint32_t size;
-    bool hidden;
-};
-
-// The keys of a dumped key table: "[TC0P] type [sp78] 73703738 len [ 2] attr [..] ...", the
-// public ones first, then the section "Hidden keys".
-std::vector<TableKey> readKeyTable(const std::string& path) {
-    const std::regex line(R"(^\[(.{4})\] type \[(.{4})\] [0-9A-F]{8} len \[ *(\d+)\])");
-    std::ifstream file(path);
-    std::vector<TableKey> keys;
-    bool hidden = false;
-    std::string text;
-    while (std::getline(file, text)) {
-        hidden = hidden || text.rfind("Hidden keys", 0) == 0;
-        std::smatch match;
-        if (std::regex_search(text, match, line)) {
-            keys.push_back(
-                {match[1], match[2], static_cast<std::uint32_t>(std::stoul(match[3])), hidden});
-        }
-    }
-    return keys;
-}
-
 } // namespace
 
-class ProfilesFromRealKeyTables : public testing::TestWithParam<const char*> {};
+class ProfilesFromRealKeyTables : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProfilesFromRealKeyTables, HoldEveryKeyOfTheTable) {
     const std::string name = GetParam();
-    const auto table =
-        readKeyTable(Source + "/tests/iokit/fixtures/smc-keytables/" + name + ".txt");
+    const auto table = KRTestKeyTables::read(name);
     ASSERT_GT(table.size(), 600u);
     std::string error;
     const auto profile =
@@ -75,12 +48,8 @@ TEST_P(ProfilesFromRealKeyTables, HoldEveryKeyOfTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ProfilesFromRealKeyTables,
-                         testing::Values("MacBookPro13,2", "MacBookPro11,5", "MacBookAir7,2"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), ',', '_');
-                             return name;
-                         });
+                         testing::ValuesIn(KRTestKeyTables::models()),
+                         [](const auto& info) { return KRTestKeyTables::testName(info.param); });
 
 TEST(KRMachineProfile, ShippedProfilesLoad) {
     for (const char* name : {"MacBookPro15,1", "MacBookPro17,1"}) {

@@ -10,6 +10,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -200,6 +202,36 @@ TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
     QDir(root.path()).mkpath(QStringLiteral("sys/bus/pci/devices"));
     EXPECT_TRUE(device.getGPUInfo());
     EXPECT_FALSE(device.gpuInfos());
+}
+
+QStringList& loggedLines() {
+    static QStringList lines;
+    return lines;
+}
+
+// The two error lines name what went wrong: a missing source, or one that cannot be read.
+TEST(KRSystemDeviceTests, ErrorLinesTellTheRealError) {
+    QTemporaryDir missing;
+    QTemporaryDir unreadable;
+    // Folders where the process facts should be files: reading them fails.
+    QDir(unreadable.path()).mkpath(QStringLiteral("proc/stat"));
+    QDir(unreadable.path()).mkpath(QStringLiteral("proc/cpuinfo"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            loggedLines() << message;
+        });
+    for (const QTemporaryDir* root : {&missing, &unreadable}) {
+        KRSystemDevice device{KRHostSource(root->path())};
+        device.hasHyperthreadingCores();
+    }
+    qInstallMessageHandler(previous);
+    const QString absent = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString folder = QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error getting boot time: ") + absent));
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error during sysctlbyname: ") + absent));
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error getting boot time: ") + folder))
+        << loggedLines().join('\n').toStdString();
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error during sysctlbyname: ") + folder));
 }
 
 TEST(KRSystemDeviceTests, TheSimulatedMacDescribesItself) {
