@@ -267,8 +267,11 @@ QVariantList KRUserNotificationCenter::notifyArguments(const KRUserNotification&
     } else {
         hints.insert(QStringLiteral("suppress-sound"), true);
     }
-    return {applicationName(),    uint(0), QString(), content.title, body, actions, hints,
-            kServerDefaultTimeout};
+    // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout).
+    QVariantList arguments;
+    arguments << applicationName() << uint(0) << QString() << content.title << body << actions
+              << hints << kServerDefaultTimeout;
+    return arguments;
 }
 
 void KRUserNotificationCenter::notify(const KRUserNotification& notification, bool sound,
