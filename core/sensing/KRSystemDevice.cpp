@@ -6,6 +6,7 @@
 #include "core/data/KRUtils.h"
 #include "core/sensing/KRSystemUtils.h"
 #include "platform/host/KRBootDisk.h"
+#include "platform/host/KROSRelease.h"
 #include "platform/host/KRPCIDevices.h"
 #include "platform/host/KRPowerSupply.h"
 #include "platform/host/KRProcessorRegistry.h"
@@ -219,6 +220,10 @@ KROSInfo KRSystemDevice::getOSInfo() const {
     KROSInfo info;
     const QString release =
         KRSystemUtils::sysctlNSStringForKey(QStringLiteral("kern.osrelease"), sysctl_);
+    info.kernelRelease = release;
+    const KROSRelease::Identification system = KROSRelease(source_).identification();
+    info.systemName = system.name;
+    info.prettyName = system.prettyName;
     const QRegularExpressionMatch numbers =
         QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(release);
     if (numbers.hasMatch()) {

@@ -3,6 +3,7 @@
 #include "platform/host/KRHostStatistics.h"
 #include "platform/host/KRLoadAverage.h"
 #include "platform/host/KRMachineIdentity.h"
+#include "platform/host/KROSRelease.h"
 #include "platform/host/KRProcessTable.h"
 #include "platform/host/KRSysctl.h"
 
@@ -303,6 +304,36 @@ TEST(KRBootDiskTests, WholeDiskOfTheRootPartition) {
     Tree tree;
     tree.write(QStringLiteral("proc/self/mountinfo"), "1 0 0:31 / / rw - overlay overlay rw\n");
     EXPECT_FALSE(KRBootDisk(tree.source()).rootVolumeDevice());
+}
+
+TEST(KROSReleaseTests, FieldsUnquotedAndTheFileThatSpeaks) {
+    const auto fields = KROSRelease::parse("# comment\n"
+                                           "NAME=\"Debian GNU/Linux\"\n"
+                                           "  VERSION_ID='12'  \n"
+                                           "ID=debian\n"
+                                           "PRETTY_NAME=\"A \\\"quoted\\\" \\\\ name\"\n"
+                                           "BROKEN=\"open quote\n"
+                                           "TRAILING=\"x\" y\n"
+                                           "not an assignment\n"
+                                           "EMPTY=\n");
+    EXPECT_EQ(fields.value("NAME"), QStringLiteral("Debian GNU/Linux"));
+    EXPECT_EQ(fields.value("VERSION_ID"), QStringLiteral("12"));
+    EXPECT_EQ(fields.value("ID"), QStringLiteral("debian"));
+    EXPECT_EQ(fields.value("PRETTY_NAME"), QStringLiteral("A \"quoted\" \\ name"));
+    EXPECT_FALSE(fields.contains("BROKEN"));
+    EXPECT_FALSE(fields.contains("TRAILING"));
+    EXPECT_EQ(fields.size(), 5);
+
+    // /etc/os-release first, /usr/lib/os-release where it is missing, "Linux" without either.
+    Tree tree;
+    EXPECT_EQ(KROSRelease(tree.source()).identification().name, QStringLiteral("Linux"));
+    EXPECT_EQ(KROSRelease(tree.source()).identification().prettyName, QStringLiteral("Linux"));
+    tree.write(QStringLiteral("usr/lib/os-release"), "NAME=Lib\nPRETTY_NAME=\"Lib 1\"\n");
+    EXPECT_EQ(KROSRelease(tree.source()).identification().prettyName, QStringLiteral("Lib 1"));
+    tree.write(QStringLiteral("etc/os-release"), "NAME=Etc\n");
+    const auto etc = KROSRelease(tree.source()).identification();
+    EXPECT_EQ(etc.name, QStringLiteral("Etc"));
+    EXPECT_EQ(etc.prettyName, QStringLiteral("Linux"));
 }
 
 } // namespace

@@ -27,9 +27,9 @@
 
 namespace {
 
-const QString kHelper =
-    QStringLiteral(KELVARA_BINARY_DIR
-                   "/Kelvara.app/Contents/MacOS/Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
+const QString kApps = QStringLiteral(KELVARA_BINARY_DIR "/Kelvara.app/Contents/MacOS/");
+const QString kMenu = kApps + QStringLiteral("Kelvara Menu.app/Contents/MacOS/Kelvara Menu");
+const QString kHelper = kApps + QStringLiteral("Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
 const QString kBuildDatabase =
     QStringLiteral(KELVARA_BINARY_DIR "/tools/build-database/kelvara-build-database");
 
@@ -91,6 +91,9 @@ private:
     QProcess daemon_;
 };
 
+// The built menu-bar application and helper, and the desktop's notification server, on an X
+// server and a session bus of this test alone, over a store built as the main application
+// builds it.
 class KRNotificationCenterEndToEndTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -103,18 +106,40 @@ protected:
         build.start(kBuildDatabase, {});
         ASSERT_TRUE(build.waitForFinished(60000));
         ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
-        KRDataManager::setupWithAppMode(KRAppModeMenuBar);
+        KRDataManager::setupWithAppMode(KRAppModeMain);
     }
 
     void TearDown() override {
-        if (helper.state() != QProcess::NotRunning) {
-            helper.terminate();
-            helper.waitForFinished(10000);
+        for (QProcess* process : {&menu, &helper}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                process->waitForFinished(10000);
+            }
         }
+    }
+
+    void start(QProcess& process, const QString& program) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
+    }
+
+    // The rules as the shared suite holds them now.
+    QList<std::shared_ptr<KRNotification>> storedRules() const {
+        return KRNotification::itemsFromDictionaries(
+            KRDataManager::shared()
+                .prefData()
+                ->objectForKey(KRNotificationDataStore::kNotificationsKey)
+                .toList());
     }
 
     KRPrivateSessionBus bus;
     KRTestDisplay display;
+    QProcess menu;
     QProcess helper;
 };
 
@@ -134,11 +159,8 @@ TEST_F(KRNotificationCenterEndToEndTest,
     rule->setThreshold(1);
     rule->setRepeatMode(1);
     rule->setActive(true);
-    const auto rules = manager.notificationDataStore();
-    rules->setNotifications(QList{rule});
+    manager.notificationDataStore()->setNotifications(QList{rule});
 
-    const auto center = KRNotificationCenter::shared();
-    center->setupWith();
     auto fired = std::make_shared<PostCounter>();
     auto samples = std::make_shared<PostCounter>();
     KRDistributedNotificationCenter::defaultCenter().addObserver(
@@ -146,24 +168,20 @@ TEST_F(KRNotificationCenterEndToEndTest,
     KRDistributedNotificationCenter::defaultCenter().addObserver(
         samples, KRSensorDataStore::kDataDidWriteNotification);
 
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(kHelper, {});
-    ASSERT_TRUE(helper.waitForStarted(10000));
+    start(menu, kMenu);
+    start(helper, kHelper);
     ASSERT_TRUE(
         krWaitUntil([] { return KRNotificationDaemon::count(QStringLiteral("displayed")) == 1; },
                     std::chrono::seconds(60)));
-    EXPECT_TRUE(rules->getNotificationBySensorKey(sensor->key())->lastTimeFired().isValid());
+    // Stamped by the menu-bar application, so the helper waits for the repeat delay.
+    EXPECT_TRUE(krWaitUntil([&] { return storedRules().value(0)->lastTimeFired().isValid(); }));
 
-    // The one action, "Stop Reminding", answered as a user choosing it.
+    // The one action, "Stop Reminding", chosen as a user would.
     ASSERT_TRUE(KRNotificationDaemon::control({QStringLiteral("action"), QStringLiteral("0")}));
     ASSERT_TRUE(
         krWaitUntil([] { return KRNotificationDaemon::count(QStringLiteral("history")) == 1; }));
     EXPECT_EQ(KRNotificationDaemon::count(QStringLiteral("displayed")), 0);
-    EXPECT_FALSE(rules->getNotificationBySensorKey(sensor->key())->active());
-    const auto stored = KRNotification::itemsFromDictionaries(
-        manager.prefData()->objectForKey(KRNotificationDataStore::kNotificationsKey).toList());
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_FALSE(stored.first()->active());
+    EXPECT_TRUE(krWaitUntil([&] { return !storedRules().value(0)->active(); }));
 
     const QJsonArray history =
         QJsonDocument::fromJson(

@@ -182,6 +182,9 @@ TEST(KRSystemDeviceTests, LinuxHostFacts) {
     EXPECT_EQ(device.osInfo()->versionString(), QStringLiteral("6.1.0"));
     EXPECT_EQ(device.osInfo()->name(), QStringLiteral("Unknown"));
     EXPECT_FALSE(device.osInfo()->build.isEmpty());
+    EXPECT_EQ(device.osInfo()->systemName, QStringLiteral("Kelvara Test Linux"));
+    EXPECT_EQ(device.osInfo()->prettyName, QStringLiteral("Kelvara Test Linux 3 (\"fixture\")"));
+    EXPECT_EQ(device.osInfo()->kernelRelease, QStringLiteral("6.1.0-18-amd64"));
 }
 
 TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
@@ -196,6 +199,8 @@ TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
     EXPECT_FALSE(device.diskInfo());
     EXPECT_EQ(device.batteryInfo()->health(), 0);
     EXPECT_EQ(device.memoryInfo()->physicalMemory, QStringLiteral("0 bytes"));
+    EXPECT_EQ(device.osInfo()->prettyName, QStringLiteral("Linux"));
+    EXPECT_TRUE(device.osInfo()->kernelRelease.isEmpty());
 
     // A failed graphics query is kept: a bus that appears later is not looked at again.
     EXPECT_FALSE(device.gpuInfos());
