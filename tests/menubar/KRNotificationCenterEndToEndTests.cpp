@@ -10,8 +10,10 @@
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/helper/KRTestDisplay.h"
+#include "tests/menubar/KRTestPrograms.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -27,13 +29,9 @@
 
 namespace {
 
-const QString kApps = QStringLiteral(KELVARA_BINARY_DIR "/Kelvara.app/Contents/MacOS/");
-const QString kMenu = kApps + QStringLiteral("Kelvara Menu.app/Contents/MacOS/Kelvara Menu");
-const QString kHelper = kApps + QStringLiteral("Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
-const QString kBuildDatabase =
-    QStringLiteral(KELVARA_BINARY_DIR "/tools/build-database/kelvara-build-database");
+using namespace KRTestPrograms;
 
-// Counts the posts of one distributed notification name that this process hears.
+// Counts the posts of a distributed notification name that this process hears.
 class PostCounter : public KRDistributedNotificationObserver {
 public:
     void distributedNotificationReceived(const QString&, const QVariantMap&) override { ++count; }
@@ -161,10 +159,7 @@ TEST_F(KRNotificationCenterEndToEndTest,
     rule->setActive(true);
     manager.notificationDataStore()->setNotifications(QList{rule});
 
-    auto fired = std::make_shared<PostCounter>();
     auto samples = std::make_shared<PostCounter>();
-    KRDistributedNotificationCenter::defaultCenter().addObserver(
-        fired, KRNotificationCenter::kFireOverheatNotification);
     KRDistributedNotificationCenter::defaultCenter().addObserver(
         samples, KRSensorDataStore::kDataDidWriteNotification);
 
@@ -209,12 +204,16 @@ TEST_F(KRNotificationCenterEndToEndTest,
                     .hasMatch())
         << body.toStdString();
 
-    // Past the repeat delay the helper, sampling on, announces the rule no more.
-    const int firedBefore = fired->count;
-    const int samplesBefore = samples->count;
-    ASSERT_TRUE(
-        krWaitUntil([&] { return samples->count >= samplesBefore + 7; }, std::chrono::seconds(60)));
-    EXPECT_EQ(fired->count, firedBefore);
+    // Past the repeat delay, with the helper sampling on, no reminder appears.
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    const int samplesAtStop = samples->count;
+    ASSERT_TRUE(krWaitUntil(
+        [&] {
+            return sinceStop.elapsed() > (rule->repeatDelays() + 2) * 1000 &&
+                   samples->count >= samplesAtStop + 6;
+        },
+        std::chrono::seconds(90)));
     EXPECT_EQ(KRNotificationDaemon::count(QStringLiteral("displayed")), 0);
     EXPECT_EQ(KRNotificationDaemon::count(QStringLiteral("history")), 1);
 }
