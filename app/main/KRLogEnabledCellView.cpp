@@ -1,5 +1,8 @@
 #include "app/main/KRLogEnabledCellView.h"
 
+#include "core/data/KRThemeManager.h"
+#include "platform/ui/KRPalette.h"
+
 #include <QtWidgets/QHBoxLayout>
 
 KRLogEnabledCellView::KRLogEnabledCellView(KRConstructionKey key) : KRTableCellView(key) {}
@@ -17,6 +20,7 @@ QWidget* KRLogEnabledCellView::checkButtonRow(KRLogEnabledCellView& owner) {
 }
 
 void KRLogEnabledCellView::updateUI() {
+    checkButton_->setPalette(KRPalette::fieldPaletteForAppearance(KRThemeManager::isDarkMode()));
     checkButton_->setEnabled(loggingEnabled_);
     checkButton_->setChecked(isActive_);
 }

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kResetModeCount = 3;
 constexpr int kEnabledColumnWidth = 90;
+// Room for a check box with a little air above and below.
+constexpr int kRowHeight = 24;
 const QString kCategoryEnabledCellId = QStringLiteral("categoryEnabledCell");
 const QString kSensorEnabledCellId = QStringLiteral("sensorEnabledCell");
 
@@ -43,15 +45,10 @@ QString text(const char* key) {
     return KRLocalized::string(QString::fromLatin1(key));
 }
 
-QStandardItem* titleItem(const QString& title) {
+QStandardItem* titleItem(const QString& title = QString()) {
     auto* item = new QStandardItem(title);
     item->setEditable(false);
-    return item;
-}
-
-QStandardItem* emptyItem() {
-    auto* item = new QStandardItem;
-    item->setEditable(false);
+    item->setSizeHint(QSize(-1, kRowHeight));
     return item;
 }
 
@@ -206,11 +203,9 @@ void KRLogSettingViewController::setupUI() {
     outlineView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     outlineView_->setFocusPolicy(Qt::NoFocus);
     outlineView_->setUniformRowHeights(true);
+    // A clear background: the box shows through; the cells keep the palette of their controls.
     outlineView_->setAutoFillBackground(false);
     outlineView_->viewport()->setAutoFillBackground(false);
-    QPalette clear = outlineView_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    outlineView_->setPalette(clear);
     QHeaderView* header = outlineView_->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
@@ -278,9 +273,9 @@ void KRLogSettingViewController::rebuildRows(const QList<Shown>& shown) {
     for (const Shown& entry : shown_) {
         QStandardItem* categoryItem = titleItem(entry.category->name());
         for (const auto& sensor : entry.sensors) {
-            categoryItem->appendRow({titleItem(sensor->name()), emptyItem()});
+            categoryItem->appendRow({titleItem(sensor->name()), titleItem()});
         }
-        model_->appendRow({categoryItem, emptyItem()});
+        model_->appendRow({categoryItem, titleItem()});
     }
     const auto delegate = delegateHandle_.as<KRLogCategoryEnabledCellViewDelegate>(this);
     const auto sensorDelegate = delegateHandle_.as<KRLogSensorEnabledCellViewDelegate>(this);

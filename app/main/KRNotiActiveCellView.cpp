@@ -17,6 +17,7 @@ QWidget* KRNotiActiveCellView::loadNib(KRNotiActiveCellView& owner) {
 }
 
 void KRNotiActiveCellView::updateUI() {
+    updateFieldPalette(checkButton_);
     checkButton_->setChecked(notification() && notification()->active());
 }
 

@@ -1,5 +1,8 @@
 #include "app/main/KRNotiCellView.h"
 
+#include "core/data/KRThemeManager.h"
+#include "platform/ui/KRPalette.h"
+
 #include <QtWidgets/QHBoxLayout>
 
 KRNotiCellView::KRNotiCellView(KRConstructionKey key) : KRTableCellView(key) {}
@@ -15,4 +18,8 @@ QWidget* KRNotiCellView::controlRow(QWidget* control, Qt::Alignment alignment, b
         row->addWidget(control, 0, alignment | Qt::AlignVCenter);
     }
     return root;
+}
+
+void KRNotiCellView::updateFieldPalette(QWidget* control) {
+    control->setPalette(KRPalette::fieldPaletteForAppearance(KRThemeManager::isDarkMode()));
 }

@@ -24,6 +24,8 @@ protected:
     // A nib root holding the control, centred in the row's height; a control that does not
     // stretch keeps to the alignment.
     static QWidget* controlRow(QWidget* control, Qt::Alignment alignment, bool stretch);
+    // Gives a field or box the colours of the current appearance, on the rows' box.
+    static void updateFieldPalette(QWidget* control);
 
 private:
     std::shared_ptr<KRNotification> notification_;

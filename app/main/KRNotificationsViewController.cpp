@@ -139,12 +139,9 @@ void KRNotificationsViewController::setupUI() {
     tableView_->setFocusPolicy(Qt::NoFocus);
     tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A clear background: the box shows through.
+    // A clear background: the box shows through; the cells keep the palette of their controls.
     tableView_->setAutoFillBackground(false);
     tableView_->viewport()->setAutoFillBackground(false);
-    QPalette clear = tableView_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    tableView_->setPalette(clear);
 }
 
 void KRNotificationsViewController::localizeUI() {
@@ -157,6 +154,9 @@ void KRNotificationsViewController::localizeUI() {
     // The delete column has no title.
     headers.append(QString());
     model_->setHorizontalHeaderLabels(headers);
+    // Over the centred check boxes.
+    model_->setHeaderData(ColumnActive, Qt::Horizontal, int(Qt::AlignCenter),
+                          Qt::TextAlignmentRole);
 }
 
 void KRNotificationsViewController::updateUI() {

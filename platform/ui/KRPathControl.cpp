@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFileIconProvider>
+#include <QtWidgets/QStyle>
 
 namespace {
 
@@ -54,7 +55,11 @@ void KRPathControl::paintEvent(QPaintEvent*) {
         return;
     }
     const QString path = url_.isLocalFile() ? url_.toLocalFile() : url_.toString();
-    const QIcon icon = QFileIconProvider().icon(QFileInfo(path));
+    QIcon icon = QFileIconProvider().icon(QFileInfo(path));
+    if (icon.isNull()) {
+        // A file that is not there yet.
+        icon = style()->standardIcon(QStyle::SP_FileIcon);
+    }
     const int top = (height() - kIconSize) / 2;
     icon.paint(&painter, QRect(kPadding, top, kIconSize, kIconSize));
     const QRect textRect(kPadding + kIconSize + kSpacing, 0,
