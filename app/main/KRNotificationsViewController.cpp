@@ -17,12 +17,12 @@
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "platform/ui/KRUIMetrics.h"
 
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -51,14 +51,6 @@ const bool storyboardRegistered = KRNibRegistry::shared().registerStoryboard(
 KRNotificationsViewController::KRNotificationsViewController(KRConstructionKey key,
                                                              Environment environment)
     : KRViewController(key), environment_(std::move(environment)) {
-    if (!environment_.showAlert) {
-        environment_.showAlert = [](QWidget* parent, const QString& message) {
-            QMessageBox alert(QMessageBox::Information, QString(), message, QMessageBox::Ok,
-                              parent ? parent->window() : nullptr);
-            alert.setTextFormat(Qt::PlainText);
-            alert.exec();
-        };
-    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     auto* section = new QWidget(this);
@@ -254,7 +246,7 @@ KRNotificationsViewController::Target KRNotificationsViewController::targetForIn
 }
 
 void KRNotificationsViewController::showAlert(const QString& message) {
-    environment_.showAlert(this, message);
+    KRModalAlert::run(this, {KRModalAlert::Style::Informational, message, QString()});
 }
 
 void KRNotificationsViewController::notiActiveCellViewCheckButtonTapped(KRNotiActiveCellView* cell,

@@ -66,8 +66,6 @@ public:
         std::function<void(const QString& appPath, const QString& jobName, bool openAtLogin,
                            bool shouldRemoveJob, const AgentCompletion& completion)>
             configAppAgent;
-        // A modal informational alert with the one button "OK" when unset.
-        std::function<void(QWidget* parent, const QString& message)> showAlert;
     };
 
     // What a pop-up entry points a rule at.

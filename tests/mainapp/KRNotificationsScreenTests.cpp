@@ -18,6 +18,7 @@
 #include "core/data/KRSensorFormatter.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/data/KRValueConverter.h"
+#include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
@@ -52,13 +53,15 @@ protected:
         settings = KRDataManager::shared().settingsDataStore();
         temps = KRDataManager::shared().sensorDataStore()->tempSensors();
         ASSERT_GE(temps.size(), 3);
+        KRModalAlert::setPresenter([this](QWidget*, const KRModalAlert::Alert& alert) {
+            EXPECT_EQ(alert.style, KRModalAlert::Style::Informational);
+            alerts.append(alert.messageText);
+        });
     }
+    void TearDown() override { KRModalAlert::setPresenter(nullptr); }
 
     void open() {
         KRNotificationsViewController::Environment environment;
-        environment.showAlert = [this](QWidget*, const QString& message) {
-            alerts.append(message);
-        };
         environment.configAppAgent = [this](const QString& appPath, const QString& jobName,
                                             bool openAtLogin, bool shouldRemoveJob,
                                             const auto& completion) {

@@ -73,8 +73,8 @@ std::unique_ptr<QWidget> logScreen(KRScreensFixture& fixture) {
 }
 
 const bool registered = KRScreensGallery::registerScenes(
-    QStringLiteral("alerts"), {{QStringLiteral("notifications-screen"), kScreenSize,
-                                notificationsScreen},
-                               {QStringLiteral("log-screen"), kScreenSize, logScreen}});
+    QStringLiteral("alerts"),
+    {{QStringLiteral("notifications-screen"), kScreenSize, notificationsScreen},
+     {QStringLiteral("log-screen"), kScreenSize, logScreen}});
 
 } // namespace
