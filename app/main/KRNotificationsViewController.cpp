@@ -19,6 +19,7 @@
 #include "core/data/KRSettingsDataStore.h"
 #include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRSymbolButton.h"
 #include "platform/ui/KRUIMetrics.h"
 
 #include <QtGui/QStandardItemModel>
@@ -57,14 +58,7 @@ KRNotificationsViewController::KRNotificationsViewController(KRConstructionKey k
     layout->addWidget(section);
     const KRSectionBox::Parts parts = KRSectionBox::install(section);
     notificationsSectionField_ = parts.titleField;
-    addButton_ = new QToolButton(parts.box);
-    addButton_->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    addButton_->setText(QStringLiteral("+"));
-    addButton_->setFont(KRUIMetrics::systemFont(16, QFont::Bold));
-    addButton_->setToolButtonStyle(addButton_->icon().isNull() ? Qt::ToolButtonTextOnly
-                                                               : Qt::ToolButtonIconOnly);
-    addButton_->setAutoRaise(true);
-    addButton_->setFixedSize(26, 26);
+    addButton_ = new KRSymbolButton(QStringLiteral("list-add"), QStringLiteral("+"), parts.box);
     // A click takes the focus, so a threshold being typed is finished first.
     addButton_->setFocusPolicy(Qt::StrongFocus);
     parts.titleRow->addWidget(addButton_);
