@@ -164,13 +164,12 @@ QWidget* KRNotificationsViewController::cellForRow(int row, int column) const {
     return tableView_->indexWidget(model_->index(row, column));
 }
 
-template <typename Cell>
-Cell* KRNotificationsViewController::dequeueCell(int row, int column, const QString& identifier) {
+template <typename Cell> Cell* KRNotificationsViewController::dequeueCell(int row, int column) {
     if (auto* cell = cellForRow<Cell>(row, column)) {
         return cell;
     }
     auto* cell = KRTwoPhase::make<Cell>().release();
-    cell->setObjectName(identifier);
+    cell->setObjectName(QString::fromLatin1(kCellIdentifiers[column]));
     cell->setDelegate(delegateHandle_.as<typename Cell::Delegate>(this));
     tableView_->setIndexWidget(model_->index(row, column), cell);
     return cell;
@@ -184,17 +183,12 @@ void KRNotificationsViewController::reloadData() {
     const auto tempSensors = sensorViewModel_->tempSensors();
     for (int row = 0; row < model_->rowCount(); ++row) {
         const auto& notification = notifications.at(row);
-        auto* active = dequeueCell<KRNotiActiveCellView>(
-            row, ColumnActive, QString::fromLatin1(kCellIdentifiers[ColumnActive]));
-        auto* sensor = dequeueCell<KRNotiSensorCellView>(
-            row, ColumnSensor, QString::fromLatin1(kCellIdentifiers[ColumnSensor]));
+        auto* active = dequeueCell<KRNotiActiveCellView>(row, ColumnActive);
+        auto* sensor = dequeueCell<KRNotiSensorCellView>(row, ColumnSensor);
         sensor->setSensors(tempSensors);
-        auto* threshold = dequeueCell<KRNotiThresholdCellView>(
-            row, ColumnThreshold, QString::fromLatin1(kCellIdentifiers[ColumnThreshold]));
-        auto* repeat = dequeueCell<KRNotiRepeatCellView>(
-            row, ColumnRepeat, QString::fromLatin1(kCellIdentifiers[ColumnRepeat]));
-        auto* remove = dequeueCell<KRNotiDeleteCellView>(
-            row, ColumnDelete, QString::fromLatin1(kCellIdentifiers[ColumnDelete]));
+        auto* threshold = dequeueCell<KRNotiThresholdCellView>(row, ColumnThreshold);
+        auto* repeat = dequeueCell<KRNotiRepeatCellView>(row, ColumnRepeat);
+        auto* remove = dequeueCell<KRNotiDeleteCellView>(row, ColumnDelete);
         for (KRNotiCellView* cell :
              {static_cast<KRNotiCellView*>(active), static_cast<KRNotiCellView*>(sensor),
               static_cast<KRNotiCellView*>(threshold), static_cast<KRNotiCellView*>(repeat),

@@ -126,7 +126,8 @@ private:
     void configureBinding();
     void reloadData();
     void reloadCurrentValues();
-    template <typename Cell> Cell* dequeueCell(int row, int column, const QString& identifier);
+    // The row's cell of the column, made with the column's identifier when there is none.
+    template <typename Cell> Cell* dequeueCell(int row, int column);
     void showAlert(const QString& message);
 
     Environment environment_;
