@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kHelperAgentLabel = QStringLiteral("com.quellar.caldrix.helper.agent");
-
 const char* const kHeaderKeys[] = {
     "notifications-screen-active-header", "notifications-screen-sensor-header",
     "notifications-screen-current-value-header", "notifications-screen-threshold-header",
@@ -52,6 +50,13 @@ const bool storyboardRegistered = KRNibRegistry::shared().registerStoryboard(
 KRNotificationsViewController::KRNotificationsViewController(KRConstructionKey key,
                                                              Environment environment)
     : KRViewController(key), environment_(std::move(environment)) {
+    if (!environment_.configAppAgent) {
+        environment_.configAppAgent = [](const QString& appPath, const QString& jobName,
+                                         bool openAtLogin, bool shouldRemoveJob,
+                                         const KRAppAgent::Completion& completion) {
+            KRAppAgent::configAppAgent(appPath, jobName, openAtLogin, shouldRemoveJob, completion);
+        };
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     auto* section = new QWidget(this);
@@ -298,10 +303,10 @@ void KRNotificationsViewController::addButtonTapped() {
         if (!notificationViewModel_->createNewSensorNotification()) {
             showAlert(kCannotCreateMessage);
         }
-    } else if (environment_.configAppAgent) {
+    } else {
         QPointer<KRNotificationsViewController> self(this);
         environment_.configAppAgent(
-            KRFileManagerExtension::helperAppPath(), kHelperAgentLabel, true, false,
+            KRFileManagerExtension::helperAppPath(), KRAppAgent::kHelperAgentLabel, true, false,
             [self, settings](bool success, const std::optional<KRError>&) {
                 if (!self) {
                     return;

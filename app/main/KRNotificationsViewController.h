@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main/KRAppAgent.h"
 #include "app/main/KRNotiActiveCellViewDelegate.h"
 #include "app/main/KRNotiDeleteCellViewDelegate.h"
 #include "app/main/KRNotiRepeatCellViewDelegate.h"
@@ -59,12 +60,10 @@ public:
     };
 
     struct Environment {
-        using AgentCompletion =
-            std::function<void(bool success, const std::optional<KRError>& error)>;
         // Adds the launch agent of the application at appPath; the completion runs before it
-        // returns. The helper's launch agent when unset.
+        // returns. KRAppAgent's when unset.
         std::function<void(const QString& appPath, const QString& jobName, bool openAtLogin,
-                           bool shouldRemoveJob, const AgentCompletion& completion)>
+                           bool shouldRemoveJob, const KRAppAgent::Completion& completion)>
             configAppAgent;
     };
 

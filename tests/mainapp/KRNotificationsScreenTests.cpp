@@ -1,3 +1,4 @@
+#include "app/main/KRAppAgent.h"
 #include "app/main/KRNotiActiveCellView.h"
 #include "app/main/KRNotiDeleteCellView.h"
 #include "app/main/KRNotiRepeatCellView.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/KRNibRegistry.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
+#include "tests/mainapp/KRTestBundles.h"
 #include "tests/support/KRTestUsageEvents.h"
 #include "tools/screens-gallery/KRScreensFixture.h"
 
@@ -60,17 +62,19 @@ protected:
     }
     void TearDown() override { KRModalAlert::setPresenter(nullptr); }
 
-    void open() {
+    void open(bool realAgent = false) {
         KRNotificationsViewController::Environment environment;
-        environment.configAppAgent = [this](const QString& appPath, const QString& jobName,
-                                            bool openAtLogin, bool shouldRemoveJob,
-                                            const auto& completion) {
-            agentCalls.append(QStringList{appPath, jobName, openAtLogin ? "on" : "off",
-                                          shouldRemoveJob ? "remove" : "keep"});
-            completion(agentSucceeds, agentSucceeds
-                                          ? std::nullopt
-                                          : std::optional(KRError::errorWithCode(100, "refused")));
-        };
+        if (!realAgent) {
+            environment.configAppAgent = [this](const QString& appPath, const QString& jobName,
+                                                bool openAtLogin, bool shouldRemoveJob,
+                                                const auto& completion) {
+                agentCalls.append(QStringList{appPath, jobName, openAtLogin ? "on" : "off",
+                                              shouldRemoveJob ? "remove" : "keep"});
+                completion(agentSucceeds,
+                           agentSucceeds ? std::nullopt
+                                         : std::optional(KRError::errorWithCode(100, "refused")));
+            };
+        }
         screen = KRTwoPhase::make<KRNotificationsViewController>(environment);
         screen->resize(960, 500);
         screen->setAttribute(Qt::WA_DontShowOnScreen);
@@ -389,6 +393,25 @@ TEST_F(KRNotificationsScreenTest, AddingNeedsOpenAtLoginAndASensorWithoutARule) 
     settings->setOpenAtLogin(false);
     agentSucceeds = true;
     screen->addButton()->click();
+    EXPECT_EQ(store->notifications().size(), 1);
+    screen->addButton()->click();
+    EXPECT_EQ(store->notifications().size(), 2);
+}
+
+TEST_F(KRNotificationsScreenTest, TheAddButtonRegistersTheInstalledHelperAtLogin) {
+    store->setNotifications(Rules{rule(temps.at(0)->key())});
+    open(true);
+    // No helper installed yet: the agent cannot be added.
+    screen->addButton()->click();
+    EXPECT_EQ(alerts, QStringList{KRLocalized::string("authorization-failed-alert-title")});
+    EXPECT_FALSE(settings->openAtLogin());
+
+    krMakeBundle(KRFileManagerExtension::helperAppPath(), "com.quellar.caldrix.helper", 100);
+    alerts.clear();
+    screen->addButton()->click();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(settings->openAtLogin());
+    EXPECT_TRUE(KRAppAgent::isHelperAgentJobValid());
     EXPECT_EQ(store->notifications().size(), 1);
     screen->addButton()->click();
     EXPECT_EQ(store->notifications().size(), 2);
