@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -73,10 +74,14 @@ TEST_F(StoreContextTest, SavingWithoutChangesWritesNothingAndTellsNoObserver) {
     auto owner = store.context->insertNewObject("Owner");
     owner->setValue("name", "a");
     ASSERT_TRUE(store.context->save());
-    owner->setValue("name", "a"); // the same value is no change
     EXPECT_FALSE(store.context->hasChanges());
     EXPECT_TRUE(store.context->save());
     EXPECT_EQ(counter->saves, 1);
+    // A value set again is written: the store may hold another one by now.
+    owner->setValue("name", "a");
+    EXPECT_TRUE(store.context->hasChanges());
+    EXPECT_TRUE(store.context->save());
+    EXPECT_EQ(counter->saves, 2);
 }
 
 // Every predicate is checked twice: by the store on saved rows, and in memory while the same rows
@@ -104,6 +109,23 @@ TEST_F(StoreContextTest, PredicatesMeanTheSameInTheStoreAndInMemory) {
          P::compare("created", P::Operator::GreaterOrEqual,
                     QDateTime::fromSecsSinceEpoch(2000, Qt::UTC)),
          {"b", "c"}},
+        // A value outside what the column holds is compared as given, never cut to its type.
+        {"outside a 16-bit column equals nothing", P::equal("rank", 65536), {}},
+        {"outside a 16-bit column differs from all",
+         P::notEqual("rank", 65536),
+         {"a", "b", "c", "d"}},
+        {"outside a 16-bit column orders after all",
+         P::compare("rank", P::Operator::Less, 65536),
+         {"a", "b", "c", "d"}},
+        {"a fraction equals no integer", P::equal("rank", 1.5), {}},
+        {"a fraction orders between integers",
+         P::compare("rank", P::Operator::Greater, 1.5),
+         {"b", "d"}},
+        {"a boolean column holds no 2", P::equal("enabled", 2), {}},
+        {"a text equals no number", P::equal("rank", "1"), {}},
+        {"a text differs from every number", P::notEqual("rank", "1"), {"a", "b", "c", "d"}},
+        {"a number equals no text", P::equal("name", 1), {}},
+        {"not a number equals nothing", P::equal("score", std::nan("")), {}},
     };
     auto fill = [](KRStoreContext& context) {
         const struct {
@@ -246,6 +268,61 @@ TEST_F(StoreContextTest, TwoProcessesChangingOneRowKeepBothChanges) {
     StoreTestConnection check(path());
     EXPECT_EQ(check.owner("row")->integerValue("rank"), 3);
     EXPECT_DOUBLE_EQ(check.owner("row")->doubleValue("score"), 9.5);
+}
+
+// A context's snapshot of a row can be older than the store; a value set over it must still be
+// written, whether it goes straight to the store or through a child context.
+TEST_F(StoreContextTest, AValueSetOverAStaleSnapshotReachesTheStore) {
+    StoreTestConnection first(path());
+    first.context->insertNewObject("Owner")->setValue("name", "row");
+    ASSERT_TRUE(first.context->save());
+    auto row = first.owner("row");
+    ASSERT_EQ(row->integerValue("rank"), 0);
+    StoreTestConnection second(path());
+    auto rankInStore = [&] {
+        StoreTestConnection check(path());
+        return check.owner("row")->integerValue("rank");
+    };
+    auto otherProcessWrites = [&](int rank) {
+        second.owner("row")->setValue("rank", rank);
+        ASSERT_TRUE(second.context->save());
+        ASSERT_EQ(rankInStore(), rank);
+    };
+
+    // Root context: its snapshot says 0, the store holds 2.
+    otherProcessWrites(2);
+    row->setValue("rank", 0);
+    EXPECT_TRUE(first.context->hasChanges());
+    ASSERT_TRUE(first.context->save());
+    EXPECT_EQ(rankInStore(), 0);
+
+    // Child context: it reads 3 from the store while its parent still holds 0.
+    otherProcessWrites(3);
+    auto child =
+        KRStoreContext::createChild(KRStoreContext::ConcurrencyType::PrivateQueue, first.context);
+    Request request("Owner");
+    request.predicate = KRPredicate::equal("name", "row");
+    auto seen = child->fetch(request);
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_EQ(seen->front()->integerValue("rank"), 3);
+    seen->front()->setValue("rank", 0);
+    ASSERT_TRUE(child->save());
+    EXPECT_TRUE(first.context->hasChanges());
+    ASSERT_TRUE(first.context->save());
+    EXPECT_EQ(rankInStore(), 0);
+
+    // The same owner set again keeps the object's place in the ordered list.
+    auto owner = first.owner("row");
+    auto a = first.context->insertNewObject("Item");
+    auto b = first.context->insertNewObject("Item");
+    a->setValue("x", 1.0);
+    b->setValue("x", 2.0);
+    a->setObject("owner", owner);
+    b->setObject("owner", owner);
+    ASSERT_TRUE(first.context->save());
+    a->setObject("owner", owner);
+    ASSERT_TRUE(first.context->save());
+    EXPECT_EQ(names(owner->objects("items"), "x"), (QStringList{"1", "2"}));
 }
 
 TEST_F(StoreContextTest, RefreshReadsOthersChangesAndKeepsUnsavedOnes) {
