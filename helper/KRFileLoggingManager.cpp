@@ -37,6 +37,7 @@ std::shared_ptr<KRFileLoggingManager> KRFileLoggingManager::create(Dependencies 
     auto manager = std::make_shared<KRFileLoggingManager>(Key(), std::move(dependencies));
     if (monitor) {
         monitor->addDelegate(manager);
+        manager->sensorMonitor_ = monitor;
     }
     if (manager->settingsDataStore_) {
         manager->settingsDataStore_->addDelegate(manager);
@@ -126,10 +127,19 @@ void KRFileLoggingManager::startLogging(const QDateTime& now) {
 
 QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,
                                    const QDateTime& now) const {
-    const auto context = sensorDataStore_->newContext();
+    // The rows the monitor has just updated; before its first sample (the row written at the
+    // start) the rows as the store holds them.
     QList<std::shared_ptr<KRSensorEntity>> rows;
-    for (const QString& key : keys) {
-        rows.append(sensorDataStore_->getSensorByKey(key, context));
+    const auto monitor = sensorMonitor_.lock();
+    if (monitor && !monitor->storedRows().isEmpty()) {
+        for (const QString& key : keys) {
+            rows.append(monitor->storedRows().value(key));
+        }
+    } else {
+        const auto context = sensorDataStore_->newContext();
+        for (const QString& key : keys) {
+            rows.append(sensorDataStore_->getSensorByKey(key, context));
+        }
     }
     QString text;
     if (withHeader) {

@@ -71,6 +71,7 @@ private:
 
     std::shared_ptr<KRSettingsDataStore> settingsDataStore_;
     std::shared_ptr<KRSensorDataStore> sensorDataStore_;
+    std::weak_ptr<KRSensorMonitor> sensorMonitor_;
     Clock clock_;
     bool reportedWriteFailure_ = false;
     // Reset mode 1 deletes the file once per process.

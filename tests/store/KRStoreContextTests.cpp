@@ -325,6 +325,54 @@ TEST_F(StoreContextTest, AValueSetOverAStaleSnapshotReachesTheStore) {
     EXPECT_EQ(names(owner->objects("items"), "x"), (QStringList{"1", "2"}));
 }
 
+TEST_F(StoreContextTest, PreparedStatementsStayBoundedWhateverTheQueries) {
+    StoreTestConnection store(path());
+    std::vector<qint64> ids;
+    for (int i = 0; i < 300; ++i) {
+        auto item = store.context->insertNewObject("Item");
+        item->setValue("x", static_cast<double>(i));
+        ids.push_back(item->objectID());
+    }
+    ASSERT_TRUE(store.context->save());
+    const KREntityDescription& item = *store.coordinator->model().entity("Item");
+    for (std::size_t n = 1; n <= ids.size(); ++n) {
+        const auto rows = store.coordinator->rowsWithIDs(
+            item, std::vector<qint64>(ids.begin(), ids.begin() + static_cast<long>(n)), nullptr);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), n);
+    }
+    // Predicates of 256 shapes, too: eight comparisons joined by && or || as the bits say.
+    for (int shape = 0; shape < 256; ++shape) {
+        KRPredicate predicate =
+            KRPredicate::compare("x", KRPredicate::Operator::GreaterOrEqual, 0.0);
+        for (int bit = 0; bit < 8; ++bit) {
+            const auto term = KRPredicate::compare("x", KRPredicate::Operator::Less, 300.0 - bit);
+            predicate = (shape >> bit) & 1 ? predicate && term : predicate || term;
+        }
+        Request request("Item");
+        request.predicate = predicate;
+        ASSERT_TRUE(store.context->count(request)) << shape;
+    }
+    EXPECT_LE(store.coordinator->preparedStatementCount(), 64U);
+}
+
+TEST_F(StoreContextTest, AnOwnerReachedThroughAToOneStaysWithItsObject) {
+    StoreTestConnection store(path());
+    auto owner = store.context->insertNewObject("Owner");
+    owner->setValue("name", "o");
+    auto item = store.context->insertNewObject("Item");
+    item->setObject("owner", owner);
+    ASSERT_TRUE(store.context->save());
+    const std::weak_ptr<KRStoreObject> reached = item->object("owner");
+    owner.reset();
+    // Held by the item, so reading it again needs no trip to the store.
+    ASSERT_FALSE(reached.expired());
+    EXPECT_EQ(item->object("owner"), reached.lock());
+    // A deleted owner is not handed out.
+    store.context->deleteObject(reached.lock());
+    EXPECT_EQ(item->object("owner"), nullptr);
+}
+
 TEST_F(StoreContextTest, RefreshReadsOthersChangesAndKeepsUnsavedOnes) {
     StoreTestConnection mine(path());
     for (const char* name : {"kept", "changed", "doomed"}) {
