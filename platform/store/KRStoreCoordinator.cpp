@@ -277,6 +277,48 @@ bool KRStoreCoordinator::migrateLocked(QString* error) {
                     return failed();
                 }
             }
+            // Indexes of the entity's own naming that the model no longer declares go: each
+            // costs every write.
+            QStringList declared;
+            for (const auto& a : entity.attributes()) {
+                if (a.indexed) {
+                    declared << entity.name() + QLatin1Char('_') + a.name;
+                }
+            }
+            for (const auto& index : entity.indexes()) {
+                declared << entity.name() + QLatin1Char('_') + index.join(QLatin1Char('_'));
+            }
+            for (const auto& r : entity.relationships()) {
+                if (!r.toMany) {
+                    declared << entity.name() + QLatin1Char('_') + r.name;
+                }
+            }
+            QStringList stale;
+            sqlite3_stmt* indexes = prepareLocked(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                               "tbl_name = ? AND sql IS NOT NULL"),
+                error);
+            if (!indexes) {
+                return failed();
+            }
+            {
+                StatementReset reset{indexes};
+                bind(indexes, 1, entity.name());
+                while (sqlite3_step(indexes) == SQLITE_ROW) {
+                    const QString name = QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(indexes, 0)));
+                    if (name.startsWith(entity.name() + QLatin1Char('_')) &&
+                        !declared.contains(name)) {
+                        stale << name;
+                    }
+                }
+            }
+            for (const auto& name : stale) {
+                if (!execLocked(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name)),
+                                error)) {
+                    return failed();
+                }
+            }
             for (const auto& index : entity.indexes()) {
                 QStringList names;
                 for (const auto& c : index) {

@@ -462,6 +462,18 @@ TEST_F(StoreContextTest, MigrationAddsColumnsAndKeepsRows) {
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
     sqlite3_finalize(statement);
+    // The index the new model declares is there; the one it dropped is gone.
+    QStringList indexes;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name", -1,
+                       &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        indexes << QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    EXPECT_TRUE(indexes.contains("Item_kind_x"));
+    EXPECT_FALSE(indexes.contains("Owner_name"));
+    EXPECT_TRUE(indexes.contains("Item_owner"));
     sqlite3_close(db);
 }
 
