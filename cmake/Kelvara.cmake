@@ -11,6 +11,23 @@ function(kelvara_sources out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# kelvara_autogen_follows_sources(<target> <sources>): the target's moc step runs again once its
+# list of sources changed. The step reruns only when a file it read before changes, so without
+# this the header of a class added to a folder would get no moc code in a build tree that
+# already existed.
+function(kelvara_autogen_follows_sources target sources)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+    string(REPLACE ";" "\n" content "${sources}")
+    set(previous "")
+    if(EXISTS "${list_file}")
+        file(READ "${list_file}" previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE "${list_file}" "${content}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endif()
+endfunction()
+
 # kelvara_static_library(<name> <dirs> LIBS <libs>): a static library of the folders' sources;
 # nothing is defined while the folders hold no source yet.
 function(kelvara_static_library name)
@@ -19,6 +36,7 @@ function(kelvara_static_library name)
     if(srcs)
         add_library(${name} STATIC ${srcs})
         target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+        kelvara_autogen_follows_sources(${name} "${srcs}")
     endif()
 endfunction()
 

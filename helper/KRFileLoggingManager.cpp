@@ -5,14 +5,20 @@
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
 #include "core/monitoring/KRSensorMonitor.h"
+#include "platform/files/KRRegularFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString KRFileLoggingManager::kLogBaseName = QStringLiteral("Kelvara_Log");
 
@@ -28,6 +34,80 @@ QString field(QString text) {
 
 QString siblingPath(const QString& path, const QString& fileName) {
     return QFileInfo(path).dir().filePath(fileName);
+}
+
+bool writeBytes(int fd, const QByteArray& bytes) {
+    return KRRegularFile::writeAll(
+        fd, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// What is at the log's path: nothing yet, or a regular file of this user, opened for
+// appending. Never a link (followed, it would write wherever it points) and never a FIFO or
+// device (which could block the helper or swallow the rows).
+struct OpenedLog {
+    int fd = -1;
+    bool missing = false;
+    QString refusal;
+};
+
+OpenedLog openLog(const QByteArray& path) {
+    OpenedLog log;
+    const int fd = ::open(path.constData(),
+                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        log.missing = error == ENOENT;
+        log.refusal = error == ELOOP   ? QStringLiteral("it is a symbolic link")
+                      : error == ENXIO ? QStringLiteral("it is not a regular file")
+                                       : QString::fromLocal8Bit(std::strerror(error));
+        return log;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        log.refusal = QStringLiteral("it is not a regular file");
+    } else if (info.st_uid != ::geteuid()) {
+        log.refusal = QStringLiteral("it belongs to another user");
+    } else {
+        log.fd = fd;
+        return log;
+    }
+    ::close(fd);
+    return log;
+}
+
+// A new log with its first text, created whole: written beside it under a temporary name, then
+// given its name only while nothing (not even a link) has appeared there meanwhile.
+bool createLog(const QString& path, const QByteArray& bytes, QString& problem) {
+    // The chosen folder (by default the documents folder) may not exist yet on a new system.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    static std::atomic<unsigned> counter{0};
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary =
+        target + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(counter++).toLatin1();
+    const int fd =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const bool written = writeBytes(fd, bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    bool placed = false;
+    if (written) {
+        placed = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                             RENAME_NOREPLACE) == 0;
+        if (!placed && errno == EINVAL) {
+            // A file system without that rename: a second name is just as careful.
+            placed = ::link(temporary.constData(), target.constData()) == 0;
+        }
+        problem = errno == EEXIST ? QStringLiteral("another file took its name meanwhile")
+                                  : QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        problem = QString::fromLocal8Bit(std::strerror(writeError));
+    }
+    ::unlink(temporary.constData());
+    return placed;
 }
 
 } // namespace
@@ -87,42 +167,54 @@ void KRFileLoggingManager::start() {
         const QString today =
             kLogBaseName + QStringLiteral(" %1.csv").arg(KRDateExtension::dateOnlyFormat(time));
         if (today != name) {
-            settingsDataStore_->setFileLoggingPath(siblingPath(path, today));
+            path = siblingPath(path, today);
+            settingsDataStore_->setFileLoggingPath(path);
         }
     }
-    startLogging(time);
+    // The path just fixed, even when the suite could not store it.
+    writeRow(path, time);
 }
 
 void KRFileLoggingManager::startLogging(const QDateTime& now) {
+    writeRow(settingsDataStore_->fileLoggingPath(), now);
+}
+
+void KRFileLoggingManager::writeRow(const QString& path, const QDateTime& now) {
     const QStringList keys = settingsDataStore_->fileLoggingSensorKeys();
-    if (keys.isEmpty()) {
+    if (keys.isEmpty() || path.isEmpty()) {
         return;
     }
-    const QString path = settingsDataStore_->fileLoggingPath();
-    if (path.isEmpty()) {
+    // The path may come from another process through the shared suite: only a log file is
+    // ever written.
+    if (!isLogFileName(QFileInfo(path).fileName())) {
+        reportFailure(path, QStringLiteral("its name is not that of a log file"));
         return;
     }
-    const bool exists = QFileInfo::exists(path);
-    const QByteArray bytes = text(keys, !exists, now).toUtf8();
+    const OpenedLog log = openLog(QFile::encodeName(path));
+    QString problem = log.refusal;
     bool written = false;
-    if (exists) {
-        QFile file(path);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                  file.write(bytes) == bytes.size();
-    } else {
-        // The chosen folder (by default the documents folder) may not exist yet on a new system.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        written =
-            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (log.fd >= 0) {
+        written = writeBytes(log.fd, text(keys, false, now).toUtf8());
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(log.fd);
+    } else if (log.missing) {
+        written = createLog(path, text(keys, true, now).toUtf8(), problem);
     }
-    // Said once, so a folder that stays unwritable does not flood the log every sample.
     if (written) {
-        reportedWriteFailure_ = false;
-    } else if (!reportedWriteFailure_) {
-        std::fprintf(stderr, "Kelvara: cannot write the sensor log %s\n", qPrintable(path));
-        reportedWriteFailure_ = true;
+        reportedFailure_.clear();
+    } else {
+        reportFailure(path, problem);
     }
+}
+
+void KRFileLoggingManager::reportFailure(const QString& path, const QString& problem) {
+    // Said once, so a log that stays unwritable does not flood stderr every sample.
+    if (problem == reportedFailure_) {
+        return;
+    }
+    reportedFailure_ = problem;
+    std::fprintf(stderr, "Kelvara: the sensor log %s is not written: %s\n", qPrintable(path),
+                 qPrintable(problem));
 }
 
 QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,

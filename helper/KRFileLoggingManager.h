@@ -23,8 +23,10 @@ enum KRFileLoggingResetMode : quint32 {
 // folder the user chose. The file is UTF-8, its lines separated by a line feed with none at the
 // end; a new file starts with a header naming every chosen key's column, and each key keeps its
 // column in every row (empty when its stored row is missing), so columns never shift. Commas in
-// texts become semicolons and line breaks blanks; nothing is quoted. Only a regular file named
-// like a log file is ever deleted. Every failure loses the row silently. Main thread only.
+// texts become semicolons and line breaks blanks; nothing is quoted. Only a regular file of this
+// user named like a log file is ever written to or deleted: a link in its place is never
+// followed, and a new file is never created through one. A failure loses the row; why is said
+// once on stderr. Main thread only.
 class KRFileLoggingManager : public KRSensorMonitorDelegate, public KRSettingsDataStoreDelegate {
 public:
     using Clock = std::function<QDateTime()>;
@@ -45,7 +47,8 @@ public:
 
     // Fixes the file for the reset mode, then writes one row; nothing while logging is off.
     void start();
-    // Writes one row at the given time, with the header first when the file is new.
+    // Writes one row at the given time into the file the settings name, with the header first
+    // when the file is new.
     void startLogging(const QDateTime& now);
 
     void
@@ -66,6 +69,8 @@ public:
 
 private:
     QDateTime now() const;
+    void writeRow(const QString& path, const QDateTime& now);
+    void reportFailure(const QString& path, const QString& problem);
     QString text(const QStringList& keys, bool withHeader, const QDateTime& now) const;
     static void removeLogFile(const QString& path);
 
@@ -73,7 +78,8 @@ private:
     std::shared_ptr<KRSensorDataStore> sensorDataStore_;
     std::weak_ptr<KRSensorMonitor> sensorMonitor_;
     Clock clock_;
-    bool reportedWriteFailure_ = false;
+    // The last reason a row was lost, said once; empty after a row is written.
+    QString reportedFailure_;
     // Reset mode 1 deletes the file once per process.
     bool didResetOnStartup_ = false;
 };

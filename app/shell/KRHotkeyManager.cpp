@@ -11,6 +11,7 @@
 #include "platform/hotkeys/KRHotkeyBinder.h"
 #include "platform/hotkeys/KRKeyShortcut.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <cstdio>
@@ -59,9 +60,16 @@ void KRHotkeyManager::post(const QString& name, const QVariantMap& userInfo) {
 }
 
 void KRHotkeyManager::setupSender() {
-    // The suite is replaced by an atomic rename, so the folder is watched, not the file.
+    // The suite is replaced by an atomic rename, so the folder is watched, not the file. On a
+    // first run nothing has written the folder yet, and a watch on a missing folder never fires.
+    const QString folder = QFileInfo(ownDefaults_->path()).absolutePath();
     watcher_ = std::make_unique<QFileSystemWatcher>();
-    watcher_->addPath(QFileInfo(ownDefaults_->path()).absolutePath());
+    if (!QDir().mkpath(folder) || !watcher_->addPath(folder)) {
+        std::fprintf(stderr,
+                     "Kelvara: cannot watch %s, so new shortcuts reach the helper only "
+                     "after a restart\n",
+                     qPrintable(folder));
+    }
     std::weak_ptr<KRHotkeyManager> weak = weak_from_this();
     QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, [weak] {
         if (auto self = weak.lock()) {

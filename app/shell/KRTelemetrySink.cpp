@@ -9,6 +9,12 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString sinkPath() {
@@ -23,7 +29,8 @@ KRTelemetrySink& KRTelemetrySink::shared() {
     return sink;
 }
 
-KRTelemetrySink::KRTelemetrySink(const QString& path) : path_(path) {}
+KRTelemetrySink::KRTelemetrySink(const QString& path, qint64 maximumSize)
+    : path_(path), maximumSize_(maximumSize) {}
 
 void KRTelemetrySink::record(const QString& service, const QString& name,
                              const QVariantMap& properties) {
@@ -36,11 +43,52 @@ void KRTelemetrySink::record(const QString& service, const QString& name,
     line.insert(QStringLiteral("service"), service);
     line.insert(QStringLiteral("name"), name);
     line.insert(QStringLiteral("properties"), QJsonObject::fromVariantMap(properties));
-    const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void KRTelemetrySink::append(const QByteArray& line) {
     std::lock_guard lock(mutex_);
-    QFile file(path_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(bytes);
+    const QByteArray file = QFile::encodeName(path_);
+    const QByteArray previous = QFile::encodeName(previousPath());
+    // Once more after a move aside, by this process or by the other writer while this one
+    // waited for the lock; a third round is a lost race, and the line is dropped.
+    for (int round = 0; round < 3; ++round) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return;
+        }
+        struct stat opened {};
+        struct stat named {};
+        const bool locked = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0;
+        const bool current = locked && ::stat(file.constData(), &named) == 0 &&
+                             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (!locked) {
+            ::close(fd);
+            return;
+        }
+        // A file that cannot be moved aside takes the line all the same.
+        const bool full = opened.st_size > 0 && opened.st_size + line.size() > maximumSize_;
+        if (current && full && ::rename(file.constData(), previous.constData()) == 0) {
+            ::close(fd);
+            continue;
+        }
+        if (current) {
+            qsizetype written = 0;
+            while (written < line.size()) {
+                const ssize_t done = ::write(fd, line.constData() + written,
+                                             static_cast<std::size_t>(line.size() - written));
+                if (done < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (done <= 0) {
+                    break;
+                }
+                written += done;
+            }
+            ::close(fd);
+            return;
+        }
+        ::close(fd);
     }
 }
 

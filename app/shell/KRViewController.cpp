@@ -5,6 +5,7 @@
 #include "platform/ui/KRNotificationBlockObserver.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QShowEvent>
 
 KRViewController::KRViewController(KRConstructionKey) {}
 
@@ -41,4 +42,12 @@ void KRViewController::handleLanguageDidChangeNotification() {
 
 void KRViewController::handleThemeDidChangeNotification() {
     updateUI();
+}
+
+void KRViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A spontaneous show comes from the window system, not from the controller being shown.
+    if (!event->spontaneous()) {
+        viewWillAppear();
+    }
 }

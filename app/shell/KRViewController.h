@@ -13,6 +13,8 @@ class KRNotificationBlockObserver;
 // change of the interface language runs localizeUI() and then updateUI(), and a change of the
 // theme runs updateUI(). The base's viewDidLoad() only registers for the two; each screen calls
 // its own setupUI(), localizeUI() and updateUI() from its viewDidLoad(), after the base's.
+// viewWillAppear() runs each time the controller is shown (not when its window only comes back
+// from being minimised or covered).
 class KRViewController : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
 
 protected:
     virtual void viewDidLoad();
+    virtual void viewWillAppear() {}
+    void showEvent(QShowEvent* event) override;
     virtual void handleLanguageDidChangeNotification();
     virtual void handleThemeDidChangeNotification();
 

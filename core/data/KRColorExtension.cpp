@@ -97,3 +97,23 @@ QColor KRColorExtension::underPageBackgroundColor() {
 QColor KRColorExtension::controlAccentColor() {
     return QColor(0, 122, 255);
 }
+
+QColor KRColorExtension::controlTextColor() {
+    return colorFromLightStyleColor(QColor(0, 0, 0, 217), QColor(255, 255, 255, 217));
+}
+
+QColor KRColorExtension::secondaryLabelColor() {
+    return colorFromLightStyleColor(QColor(0, 0, 0, 128), QColor(255, 255, 255, 140));
+}
+
+QColor KRColorExtension::systemRedColor() {
+    return colorFromLightStyleColor(QColor(255, 59, 48), QColor(255, 69, 58));
+}
+
+QColor KRColorExtension::systemBlueColor() {
+    return colorFromLightStyleColor(QColor(0, 122, 255), QColor(10, 132, 255));
+}
+
+QColor KRColorExtension::systemTealColor() {
+    return colorFromLightStyleColor(QColor(48, 176, 199), QColor(64, 200, 224));
+}

@@ -31,4 +31,9 @@ public:
     static QColor controlBackgroundColor();
     static QColor underPageBackgroundColor();
     static QColor controlAccentColor();
+    static QColor controlTextColor();
+    static QColor secondaryLabelColor();
+    static QColor systemRedColor();
+    static QColor systemBlueColor();
+    static QColor systemTealColor();
 };

@@ -538,6 +538,17 @@ void KRSensorDataStore::save() {
     }
 }
 
+bool KRSensorDataStore::hasUnsavedChanges() const {
+    const auto context = viewContext();
+    return context && context->hasChanges();
+}
+
+void KRSensorDataStore::rollback() {
+    if (const auto context = viewContext()) {
+        context->rollback();
+    }
+}
+
 void KRSensorDataStore::saveContext(const std::shared_ptr<KRStoreContext>& context) {
     if (coreDataStack_ && context) {
         coreDataStack_->saveContext(context);

@@ -170,6 +170,10 @@ public:
     void deleteObject(const std::shared_ptr<KRStoreObject>& object);
     void refreshAllObjects();
     void save();
+    // Whether the view context holds changes that no save has written yet.
+    bool hasUnsavedChanges() const;
+    // Drops every unsaved change of the view context (the fan rules editor's Cancel).
+    void rollback();
     void saveContext(const std::shared_ptr<KRStoreContext>& context);
     void clearData() override;
 

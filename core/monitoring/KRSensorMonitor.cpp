@@ -7,6 +7,7 @@
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRUtils.h"
 #include "core/monitoring/KRSensorMonitorDelegate.h"
+#include "platform/foundation/KRMainQueue.h"
 
 #include <QtCore/QHash>
 
@@ -110,7 +111,8 @@ void KRSensorMonitor::start() {
     sensorReader_->setShowComputedSensors(sensorDataStore_->showComputedSensors());
     sensorReader_->setShowUnknownSensors(sensorDataStore_->showUnknownSensors());
     readNow();
-    sensorTimer_.setInterval(static_cast<double>(updateInterval()));
+    runningInterval_ = updateInterval();
+    sensorTimer_.setInterval(static_cast<double>(runningInterval_));
     sensorTimer_.start(false);
 }
 
@@ -271,8 +273,26 @@ void KRSensorMonitor::removeOutOfDateGraphPoints() {
 }
 
 void KRSensorMonitor::settingsDataStoreUpdateFrequencyDidChange(qint64 interval) {
-    if (const auto& stack = sensorDataStore_->coreDataStack()) {
-        stack->setStalenessInterval(static_cast<double>(interval));
+    // Any process of the user can send this notification, as often as it likes: a restart (a
+    // purge and a read on the main thread) follows only a real change, and all the notifications
+    // that arrive before it runs share it.
+    if (restartPending_ || interval == runningInterval_) {
+        return;
     }
-    start();
+    restartPending_ = true;
+    KRMainQueue::async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->restartPending_ = false;
+        const qint64 current = self->updateInterval();
+        if (current == self->runningInterval_) {
+            return;
+        }
+        if (const auto& stack = self->sensorDataStore_->coreDataStack()) {
+            stack->setStalenessInterval(static_cast<double>(current));
+        }
+        self->start();
+    });
 }

@@ -57,7 +57,8 @@ public:
     void start() override;
 
     void readerDidReadWithResult(KRBaseReader& reader, const std::any& result) override;
-    // Re-times the loop: the store's staleness interval follows, then a new start.
+    // Re-times the loop when the interval changed: soon after, on the main queue, the store's
+    // staleness interval follows and a new start runs. Changes that arrive before it share it.
     void settingsDataStoreUpdateFrequencyDidChange(qint64 interval) override;
 
     // The steps of one sample, on the main thread.
@@ -111,6 +112,10 @@ private:
     std::int32_t timerCountForDay_ = 0;
     std::int32_t timerCountForWeek_ = 0;
     std::int32_t timerCountForOptimize_ = 0;
+    // The interval of the last start (none before the first), and whether a restart for a
+    // changed interval is queued. Main thread only.
+    qint64 runningInterval_ = -1;
+    bool restartPending_ = false;
     // One read at a time: the read at a start may meet a tick on the worker.
     std::mutex readMutex_;
     // Reads whose delivery the main thread has not handled yet.

@@ -28,4 +28,11 @@ struct KRCPUInfo {
 
     // The brand without "Apple ".
     QString shortBrand() const;
+
+    // Whether a count read from the system is one: a failed query leaves 0 or all bits set.
+    static bool isKnownCount(std::uint64_t count);
+    // The efficiency- and performance-core counts, 0 where the machine has no core of that kind
+    // or the count is not known.
+    std::uint64_t knownECoreCount() const { return isKnownCount(eCoreCount) ? eCoreCount : 0; }
+    std::uint64_t knownPCoreCount() const { return isKnownCount(pCoreCount) ? pCoreCount : 0; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtGui/QIcon>
 
 #include <cstdint>
 
@@ -11,4 +12,10 @@ struct KRCPUProcess {
     QString command;
     QString name;
     double usage = 0;
+    // The application's icon: a name of the icon theme or an image's path; null without one.
+    QString iconName;
+
+    // The application's icon from the icon theme, else the icon of a program file ("/bin/bash"),
+    // worked out at every call. Needs the GUI application.
+    QIcon icon() const;
 };

@@ -2,8 +2,11 @@
 
 #include "core/data/KRStringExtension.h"
 
-KRCPUProcessReader::KRCPUProcessReader(std::shared_ptr<KRProcessTable> table)
-    : table_(table ? std::move(table) : std::make_shared<KRProcessTable>()) {}
+KRCPUProcessReader::KRCPUProcessReader(std::shared_ptr<KRProcessTable> table,
+                                       std::shared_ptr<KRDesktopApplications> applications)
+    : table_(table ? std::move(table) : std::make_shared<KRProcessTable>()),
+      applications_(applications ? std::move(applications)
+                                 : std::make_shared<KRDesktopApplications>()) {}
 
 void KRCPUProcessReader::read() {
     const int limit = numberOfProcesses();
@@ -14,7 +17,20 @@ void KRCPUProcessReader::read() {
     if (output.isEmpty()) {
         return;
     }
-    deliver(processesFromOutput(QString::fromUtf8(output), limit));
+    std::vector<KRCPUProcess> processes = processesFromOutput(QString::fromUtf8(output), limit);
+    std::vector<std::int64_t> pids;
+    pids.reserve(processes.size());
+    for (const KRCPUProcess& process : processes) {
+        pids.push_back(process.pid);
+    }
+    const auto applications = applications_->applicationsOfProcesses(pids);
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        if (const auto& application = applications[i]) {
+            processes[i].name = application->name;
+            processes[i].iconName = application->iconName;
+        }
+    }
+    deliver(processes);
 }
 
 std::vector<KRCPUProcess> KRCPUProcessReader::processesFromOutput(const QString& output,

@@ -2,6 +2,7 @@
 
 #include "core/sensing/KRBaseReader.h"
 #include "core/sensing/KRCPUProcess.h"
+#include "platform/host/KRDesktopApplications.h"
 #include "platform/host/KRProcessTable.h"
 
 #include <QtCore/QString>
@@ -11,10 +12,12 @@
 #include <vector>
 
 // The busiest processes by recent processor use. `read` delivers a std::vector<KRCPUProcess>
-// of at most `numberOfProcesses` entries, busiest first, on the reading thread.
+// of at most `numberOfProcesses` entries, busiest first, on the reading thread; a process of a
+// desktop application carries the application's name and icon.
 class KRCPUProcessReader : public KRBaseReader {
 public:
-    explicit KRCPUProcessReader(std::shared_ptr<KRProcessTable> table = nullptr);
+    explicit KRCPUProcessReader(std::shared_ptr<KRProcessTable> table = nullptr,
+                                std::shared_ptr<KRDesktopApplications> applications = nullptr);
 
     void read() override;
 
@@ -27,5 +30,6 @@ public:
 
 private:
     std::shared_ptr<KRProcessTable> table_;
+    std::shared_ptr<KRDesktopApplications> applications_;
     std::atomic<int> numberOfProcesses_{10};
 };

@@ -14,6 +14,11 @@ struct KROSInfo {
 
     Version version;
     QString build;
+    // What the system calls itself (os-release NAME and PRETTY_NAME) and the kernel's release
+    // text ("6.1.0-18-amd64"): the version names above describe the original platform only.
+    QString systemName;
+    QString prettyName;
+    QString kernelRelease;
 
     // The release name of the version ("Sonoma"); "Unknown" for any other version.
     QString name() const;

@@ -6,6 +6,7 @@
 #include "core/data/KRUtils.h"
 #include "core/sensing/KRSystemUtils.h"
 #include "platform/host/KRBootDisk.h"
+#include "platform/host/KROSRelease.h"
 #include "platform/host/KRPCIDevices.h"
 #include "platform/host/KRPowerSupply.h"
 #include "platform/host/KRProcessorRegistry.h"
@@ -115,13 +116,14 @@ KRSystemDevice::KRSystemDevice(KRHostSource source) : source_(source), sysctl_(s
         hostName_ = QSysInfo::machineHostName();
     }
     const auto boot = sysctl_.value(QStringLiteral("kern.boottime"));
+    const int error = boot ? EINVAL : errno;
     if (boot && boot->size() == sizeof(timeval)) {
         timeval value{};
         std::memcpy(&value, boot->constData(), sizeof value);
         bootDate_ = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value.tv_sec) * 1000 +
                                                    value.tv_usec / 1000);
     } else {
-        qWarning("Error getting boot time: %s", std::strerror(ENOENT));
+        qWarning("Error getting boot time: %s", std::strerror(error));
     }
 }
 
@@ -218,6 +220,10 @@ KROSInfo KRSystemDevice::getOSInfo() const {
     KROSInfo info;
     const QString release =
         KRSystemUtils::sysctlNSStringForKey(QStringLiteral("kern.osrelease"), sysctl_);
+    info.kernelRelease = release;
+    const KROSRelease::Identification system = KROSRelease(source_).identification();
+    info.systemName = system.name;
+    info.prettyName = system.prettyName;
     const QRegularExpressionMatch numbers =
         QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(release);
     if (numbers.hasMatch()) {
@@ -333,7 +339,7 @@ bool KRSystemDevice::hasHyperthreadingCores() const {
 std::int64_t KRSystemDevice::sysctlByName(const QString& name) const {
     const auto value = sysctl_.value(name);
     if (!value) {
-        qWarning("Error during sysctlbyname: %s", std::strerror(ENOENT));
+        qWarning("Error during sysctlbyname: %s", std::strerror(errno));
         return 0;
     }
     std::int64_t result = 0;

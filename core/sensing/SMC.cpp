@@ -3,6 +3,7 @@
 #include "platform/iokit/KRIOService.h"
 #include "platform/iokit/KRSMCKey.h"
 #include "platform/iokit/KRSMCUserClient.h"
+#include "platform/iokit/KRSMCValueCodec.h"
 #include "platform/iokit/SMCRequest.h"
 
 #include <cstdio>
@@ -43,25 +44,6 @@ bool typeIs(const SMCValue& value, const char* type) {
 unsigned bigEndian16(const SMCValue& value) {
     return (static_cast<unsigned>(value.bytes[0]) << 8) | value.bytes[1];
 }
-
-int signedBigEndian16(const SMCValue& value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bigEndian16(value)));
-}
-
-struct Divisor {
-    const char* type;
-    double divisor;
-    bool isSigned;
-};
-
-// Two-byte fixed-point types. "spf0" and "si16" are read as unsigned on purpose.
-constexpr Divisor TwoByteTypes[] = {
-    {"fp1f", 32768, false}, {"fp4c", 4096, false}, {"fp5b", 2048, false}, {"fp6a", 1024, false},
-    {"fp79", 512, false},   {"fp88", 256, false},  {"fpa6", 64, false},   {"fpc4", 16, false},
-    {"fpe2", 4, false},     {"sp1e", 16384, true}, {"sp3c", 4096, true},  {"sp4b", 2048, true},
-    {"sp5a", 1024, true},   {"sp69", 512, true},   {"sp78", 256, true},   {"sp87", 128, true},
-    {"sp96", 64, true},     {"spb4", 16, true},    {"spf0", 1, false},    {"si16", 1, false},
-};
 
 // A hash index over the cache, so a lookup costs a probe or two rather than a walk through the
 // whole list (which made cached reads slower than asking the SMC). A slot is trusted only while
@@ -243,18 +225,16 @@ float SMCConvertValueToNumber(SMCValue value) {
     if (value.dataSize == 1 && typeIs(value, "si8 ")) {
         return static_cast<float>(static_cast<std::int8_t>(value.bytes[0]));
     }
-    if (value.dataSize != 2) {
-        return -1;
-    }
-    if (typeIs(value, "{pwm")) {
+    if (value.dataSize == 2 && typeIs(value, "{pwm")) {
         return static_cast<float>(bigEndian16(value) * 100.0 / 65536.0);
     }
-    for (const Divisor& entry : TwoByteTypes) {
-        if (typeIs(value, entry.type)) {
-            const double raw = entry.isSigned ? static_cast<double>(signedBigEndian16(value))
-                                              : static_cast<double>(bigEndian16(value));
-            return static_cast<float>(raw / entry.divisor);
-        }
+    // Read as unsigned whole numbers, unlike the rest of the signed family.
+    if (value.dataSize == 2 && (typeIs(value, "spf0") || typeIs(value, "si16"))) {
+        return static_cast<float>(bigEndian16(value));
+    }
+    const std::string type(value.dataType, 4);
+    if (KRSMCValueCodec::fixedPoint(type, value.dataSize)) {
+        return static_cast<float>(*KRSMCValueCodec::decode(type, value.dataSize, value.bytes));
     }
     return -1;
 }

@@ -1,5 +1,7 @@
 #include "platform/foundation/KRUserDefaults.h"
 
+#include "platform/files/KRJSONNesting.h"
+#include "platform/files/KRRegularFile.h"
 #include "platform/foundation/KRBundle.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,6 +27,11 @@
 using nlohmann::json;
 
 namespace {
+
+// Settings take a few kilobytes; anything this large is not a suite this program wrote.
+constexpr std::size_t SuiteSizeLimit = 4 * 1024 * 1024;
+// A damaged file is described by its first few damaged lines and a count.
+constexpr int ReportedDamagedLines = 5;
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -193,19 +202,56 @@ bool parseNumber(const QVariant& value, qint64* integer, double* real) {
     }
 }
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+// A value a suite can hold: not null, and nested shallowly enough to convert without running
+// out of stack.
+bool isStorable(const json& value) {
+    return !value.is_null() && !KRJSONNesting::isTooDeep(value);
+}
+
+// "lines 3, 4 and 9", "lines 3, 4, 5, 6, 7 and 120 more".
+QString damagedLinesText(const QList<int>& first, int count) {
+    QStringList numbers;
+    for (const int line : first) {
+        numbers << QString::number(line);
     }
-    return true;
+    QString text = count == 1 ? QStringLiteral("line ") : QStringLiteral("lines ");
+    if (count > first.size()) {
+        text += numbers.join(QStringLiteral(", ")) +
+                QStringLiteral(" and %1 more").arg(count - first.size());
+    } else {
+        const QString last = numbers.takeLast();
+        text += numbers.isEmpty()
+                    ? last
+                    : numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    }
+    return text + (count == 1 ? QStringLiteral(" is damaged and was skipped")
+                              : QStringLiteral(" are damaged and were skipped"));
+}
+
+// Temporary files of writers that died before renaming them ("<suite>.json.tmp-<pid>-<n>").
+// Called under the suite's lock, which every writer holds while its temporary file exists.
+void removeStaleTemporaries(const QString& folder, const QString& suiteFile) {
+    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    if (directory == nullptr) {
+        return;
+    }
+    const QByteArray prefix = QFile::encodeName(suiteFile) + ".tmp-";
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() <= static_cast<std::size_t>(prefix.size()) ||
+            name.compare(0, static_cast<std::size_t>(prefix.size()), prefix.constData()) != 0) {
+            continue;
+        }
+        const std::string rest(name.substr(static_cast<std::size_t>(prefix.size())));
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid <= 0 || end == rest.c_str() || *end != '-' || pid == ::getpid() ||
+            ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        ::unlinkat(::dirfd(directory), entry->d_name, 0);
+    }
+    ::closedir(directory);
 }
 
 bool isSafeSuiteName(const QString& name) {
@@ -282,26 +328,20 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
         holdLocked(-1);
         return;
     }
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        report(path_, "cannot be read", QString::fromLocal8Bit(std::strerror(errno)));
-        return;
-    }
+    std::string problem;
+    const int fd = KRRegularFile::openForReading(QFile::encodeName(path_).toStdString(), problem);
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool read = fd >= 0 && KRRegularFile::readAll(fd, SuiteSizeLimit, text, problem);
     // Holding the file open keeps its inode number from being reused by a later replacement,
     // so a changed inode always means a changed file.
     holdLocked(fd);
+    if (!read) {
+        // Nothing of it is usable; the first write keeps it aside and starts a new file.
+        report(path_, "cannot be read", QString::fromStdString(problem));
+        entries_.clear();
+        damaged_ = true;
+        return;
+    }
     struct stat info {};
     if (::fstat(fd, &info) == 0) {
         loaded_.device = info.st_dev;
@@ -316,6 +356,8 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
     auto cursor = previous.begin();
     Entries next;
     QStringList problems;
+    QList<int> damagedLines;
+    int damagedLineCount = 0;
     bool opened = false;
     bool closed = false;
     std::size_t start = 0;
@@ -353,8 +395,11 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
         }
         json member = json::parse("{" + std::string(line) + "}", nullptr, false);
         if (member.is_discarded() || !member.is_object() || member.size() != 1 ||
-            member.begin().value().is_null()) {
-            problems << QStringLiteral("line %1 is damaged and was skipped").arg(lineNumber);
+            !isStorable(member.begin().value())) {
+            if (damagedLines.size() < ReportedDamagedLines) {
+                damagedLines << lineNumber;
+            }
+            ++damagedLineCount;
             continue;
         }
         const QString key = QString::fromStdString(member.begin().key());
@@ -364,6 +409,9 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
         }
         next.insert_or_assign(next.end(), key,
                               Entry{std::string(line), fromJson(member.begin().value())});
+    }
+    if (damagedLineCount > 0) {
+        problems << damagedLinesText(damagedLines, damagedLineCount);
     }
     if (!opened) {
         problems << QStringLiteral("the opening brace is missing");
@@ -376,13 +424,17 @@ void KRUserDefaults::loadLocked(const FileIdentity& identity) const {
         json whole = json::parse(text, nullptr, false);
         if (!whole.is_discarded() && whole.is_object()) {
             next.clear();
+            problems.clear();
             for (auto it = whole.begin(); it != whole.end(); ++it) {
-                if (!it.value().is_null()) {
-                    const QString key = QString::fromStdString(it.key());
+                const QString key = QString::fromStdString(it.key());
+                if (KRJSONNesting::isTooDeep(it.value())) {
+                    problems << QStringLiteral("the value of %1 is nested too deeply and was "
+                                               "skipped")
+                                    .arg(key);
+                } else if (!it.value().is_null()) {
                     next[key] = Entry{memberLine(key, it.value()), fromJson(it.value())};
                 }
             }
-            problems.clear();
         }
     }
     damaged_ = !problems.isEmpty();
@@ -527,11 +579,15 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
         text += first ? "}\n" : "\n}\n";
     }
 
+    const QByteArray pathName = QFile::encodeName(path_);
     if (damaged) {
-        const QString keep = path_ + QStringLiteral(".damaged");
-        QFile::remove(keep);
-        QFile::copy(path_, keep);
+        // A second name for what is there, whatever it is: copying would block on a FIFO and
+        // never end on a device.
+        const QByteArray keep = pathName + ".damaged";
+        ::unlink(keep.constData());
+        ::link(pathName.constData(), keep.constData());
     }
+    removeStaleTemporaries(directory(), suiteName_ + QStringLiteral(".json"));
     static std::atomic<unsigned> counter{0};
     const QString temporary =
         path_ + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
@@ -539,13 +595,13 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
     {
         FileDescriptor out(
             ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (out.get() < 0 || !writeAll(out.get(), text) || ::fsync(out.get()) != 0) {
+        if (out.get() < 0 || !KRRegularFile::writeAll(out.get(), text) || ::fsync(out.get()) != 0) {
             report(path_, "cannot be written", QString::fromLocal8Bit(std::strerror(errno)));
             ::unlink(temporaryName.constData());
             return false;
         }
     }
-    if (::rename(temporaryName.constData(), QFile::encodeName(path_).constData()) != 0) {
+    if (::rename(temporaryName.constData(), pathName.constData()) != 0) {
         report(path_, "cannot be replaced", QString::fromLocal8Bit(std::strerror(errno)));
         ::unlink(temporaryName.constData());
         return false;
@@ -564,7 +620,7 @@ bool KRUserDefaults::setObject(const QVariant& value, const QString& key) {
     damaged_ = false;
     const FileIdentity identity = currentIdentity();
     // Keep the new file open, as a load would, so its identity stays unique.
-    holdLocked(::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC));
+    holdLocked(::open(pathName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     loaded_ = identity;
     return true;
 }

@@ -18,8 +18,11 @@
 // - a write is atomic (a new file renamed into place) and durable before the call returns;
 // - a read costs one stat() while the file is unchanged, and reloads only when another writer
 //   replaced it;
-// - a damaged line is reported on stderr and skipped, the other keys stay readable; the first
-//   write afterwards keeps the damaged file beside the suite with the suffix ".damaged".
+// - a damaged line (including a value nested more deeply than any setting) is reported on
+//   stderr and skipped, the other keys stay readable; a file that is not a regular one (a FIFO,
+//   a link to a device) or is larger than a few MiB is not read at all. The first write
+//   afterwards keeps the damaged file beside the suite with the suffix ".damaged";
+// - a writer removes the temporary files that writers killed mid-write left behind.
 class KRUserDefaults {
 public:
     explicit KRUserDefaults(const QString& suiteName);

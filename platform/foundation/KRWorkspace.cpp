@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
@@ -128,4 +129,11 @@ void KRWorkspace::registerApplication(const KRBundle& bundle) {
         registry().stringForKey(bundle.bundleIdentifier()) != bundle.bundlePath()) {
         registry().setObject(bundle.bundlePath(), bundle.bundleIdentifier());
     }
+}
+
+QStringList KRWorkspace::iconNamesForFile(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList names = {type.iconName(), type.genericIconName()};
+    names.removeAll(QString());
+    return names;
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/KRRunningApplication.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <vector>
@@ -27,4 +28,8 @@ public:
     // bundle, the bundles inside it or beside it, or the install folder. Null when not found.
     static QString pathForApplication(const QString& bundleIdentifier);
     static void registerApplication(const KRBundle& bundle);
+
+    // The icon theme's names for the icon of a file, by its type: the type's own icon, then the
+    // generic one of its kind ("application-x-executable").
+    static QStringList iconNamesForFile(const QString& path);
 };

@@ -24,7 +24,9 @@ std::optional<QByteArray> KRHostFile::readNative(const char* path) {
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
+            const int error = errno;
             ::close(fd);
+            errno = error;
             return std::nullopt;
         }
     }

@@ -8,7 +8,7 @@
 // Reads the small text files of /proc and /sys in one go.
 class KRHostFile {
 public:
-    // The whole file; nullopt when it cannot be opened or read.
+    // The whole file; nullopt when it cannot be opened or read, with errno telling why.
     static std::optional<QByteArray> read(const QString& path);
     // The same for a path already in the file system's encoding.
     static std::optional<QByteArray> readNative(const char* path);

@@ -5,6 +5,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QSysInfo>
 
+#include <cerrno>
 #include <cstdint>
 #include <sys/time.h>
 
@@ -161,6 +162,15 @@ std::optional<QByteArray> KRSysctl::bootTime() const {
 }
 
 std::optional<QByteArray> KRSysctl::value(const QString& name) const {
+    errno = 0;
+    auto result = lookup(name);
+    if (!result && errno == 0) {
+        errno = ENOENT;
+    }
+    return result;
+}
+
+std::optional<QByteArray> KRSysctl::lookup(const QString& name) const {
     const KRMachineIdentity* identity = source_.identity();
     if (name == QLatin1String("hw.model")) {
         return text(identity ? identity->modelId

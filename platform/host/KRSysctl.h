@@ -16,10 +16,12 @@ class KRSysctl {
 public:
     explicit KRSysctl(KRHostSource source = KRHostSource::current());
 
-    // The value's bytes; nullopt for a name this machine does not answer.
+    // The value's bytes; nullopt for a name this machine does not answer, with errno telling
+    // why as sysctl's own does: the error of a source file that could not be read, else ENOENT.
     std::optional<QByteArray> value(const QString& name) const;
 
 private:
+    std::optional<QByteArray> lookup(const QString& name) const;
     struct Processors {
         int logical = 0;
         int physical = 0;

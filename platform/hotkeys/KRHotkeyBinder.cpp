@@ -136,7 +136,9 @@ void KRHotkeyBinder::ungrab(const Grab& grab) {
                            static_cast<std::uint16_t>(grab.modifiers | variant));
         }
     }
-    xcb_flush(connection_);
+    // A round trip, so the server has released the keys before this returns: the server may
+    // otherwise read another client's grab of them first and refuse it.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void KRHotkeyBinder::readEvents() {

@@ -36,6 +36,7 @@ public:
     // Replaces the name's shortcut. False (and reported on stderr) without a display, when the
     // key is not on the keyboard, or when another client holds the combination.
     bool bind(const QString& name, const KRKeyShortcut& shortcut, Action action);
+    // Releases the name's keys; once it returns, another client may grab them.
     void unbind(const QString& name);
     bool isBound(const QString& name) const { return grabs_.count(name) != 0; }
 

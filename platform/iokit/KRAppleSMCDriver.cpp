@@ -178,7 +178,7 @@ IOReturn KRAppleSMCDriver::writeKey(std::uint32_t key, const std::uint8_t* bytes
         return kIOReturnSuccess;
     }
     const auto value = KRSMCValueCodec::decode(entry->type, size, bytes);
-    if (!value || !std::isfinite(*value) || *value < 0) {
+    if (!value || !isFanKeyValue(*value)) {
         result = SMCResultError;
         return kIOReturnSuccess;
     }

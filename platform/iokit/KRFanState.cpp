@@ -1,5 +1,7 @@
 #include "platform/iokit/KRFanState.h"
 
+#include "platform/iokit/KRSMCDevice.h"
+
 #include <cmath>
 
 nlohmann::json KRFanState::toJSON() const {
@@ -28,7 +30,8 @@ std::optional<KRFanState> KRFanState::fromJSON(const nlohmann::json& json) {
             return std::nullopt;
         }
         for (const char* name : {"target", "minimum", "actual"}) {
-            if (!entry.contains(name) || !finite(entry[name])) {
+            if (!entry.contains(name) || !finite(entry[name]) ||
+                !KRSMCDevice::isFanKeyValue(entry[name].get<double>())) {
                 return std::nullopt;
             }
         }

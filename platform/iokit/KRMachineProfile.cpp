@@ -1,18 +1,144 @@
 #include "platform/iokit/KRMachineProfile.h"
 
+#include "platform/files/KRJSONNesting.h"
+#include "platform/files/KRRegularFile.h"
 #include "platform/iokit/KRResourceLocator.h"
 #include "platform/iokit/KRSMCKey.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <initializer_list>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <utility>
 
 namespace {
 
 using nlohmann::json;
+
+// The shipped profiles are below 100 kB.
+constexpr std::size_t ProfileSizeLimit = 4 * 1024 * 1024;
+
+// The type a field must have where it is present.
+enum class Kind { String, Integer, Number, Boolean, Object, Array };
+
+bool hasKind(const json& value, Kind kind) {
+    // Integers travel on as doubles (the machine description reads them so): only those a
+    // double holds exactly.
+    constexpr std::int64_t exact = std::int64_t{1} << 53;
+    switch (kind) {
+    case Kind::String:
+        return value.is_string();
+    case Kind::Integer:
+        return value.is_number_unsigned()
+                   ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(exact)
+                   : value.is_number_integer() && value.get<std::int64_t>() >= -exact &&
+                         value.get<std::int64_t>() <= exact;
+    case Kind::Number:
+        return value.is_number();
+    case Kind::Boolean:
+        return value.is_boolean();
+    case Kind::Object:
+        return value.is_object();
+    case Kind::Array:
+        return value.is_array();
+    }
+    return false;
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::String:
+        return "a string";
+    case Kind::Integer:
+        return "an integer";
+    case Kind::Number:
+        return "a number";
+    case Kind::Boolean:
+        return "a boolean";
+    case Kind::Object:
+        return "an object";
+    case Kind::Array:
+        return "an array";
+    }
+    return "";
+}
+
+using Fields = std::initializer_list<std::pair<const char*, Kind>>;
+
+// Checks the fields of an object that the programs read; where names the object in the error.
+bool checkFields(const json& object, const std::string& where, Fields fields, std::string& error) {
+    if (!object.is_object()) {
+        error = "\"" + where + "\" is not an object";
+        return false;
+    }
+    for (const auto& [name, kind] : fields) {
+        const auto found = object.find(name);
+        if (found != object.end() && !hasKind(*found, kind)) {
+            error = "\"" + where + "." + name + "\" is not " + kindName(kind);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each element of the array field (when there is one) an object with these fields.
+bool checkElements(const json& object, const std::string& where, const char* name, Fields fields,
+                   std::string& error) {
+    const auto found = object.find(name);
+    if (found == object.end()) {
+        return true;
+    }
+    const std::string array = where.empty() ? name : where + "." + name;
+    for (std::size_t i = 0; i < found->size(); ++i) {
+        const std::string element = array + "[" + std::to_string(i) + "]";
+        if (!checkFields((*found)[i], element, fields, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The machine's identity, as the machine description reads it.
+bool checkIdentity(const json& identity, std::string& error) {
+    const std::string where = "identity";
+    if (!checkFields(identity, where,
+                     {{"model", Kind::String},
+                      {"machine_name", Kind::String},
+                      {"model_number", Kind::String},
+                      {"serial_number", Kind::String},
+                      {"cpu_brand", Kind::String},
+                      {"cores", Kind::Array},
+                      {"graphics", Kind::Array},
+                      {"battery", Kind::Object},
+                      {"disk", Kind::Object}},
+                     error) ||
+        !checkElements(identity, where, "cores",
+                       {{"id", Kind::Integer}, {"name", Kind::String}, {"type", Kind::String}},
+                       error) ||
+        !checkElements(identity, where, "graphics",
+                       {{"model", Kind::String},
+                        {"vendor", Kind::String},
+                        {"cores", Kind::Integer},
+                        {"vram", Kind::String}},
+                       error)) {
+        return false;
+    }
+    if (identity.contains("battery") && !checkFields(identity["battery"], where + ".battery",
+                                                     {{"cycle_count", Kind::Integer},
+                                                      {"max_capacity", Kind::Integer},
+                                                      {"raw_max_capacity", Kind::Integer},
+                                                      {"design_capacity", Kind::Integer}},
+                                                     error)) {
+        return false;
+    }
+    return !identity.contains("disk") || checkFields(identity["disk"], where + ".disk",
+                                                     {{"name", Kind::String},
+                                                      {"model", Kind::String},
+                                                      {"size", Kind::Integer},
+                                                      {"removable", Kind::Boolean}},
+                                                     error);
+}
 
 bool isFourCharacterCode(const std::string& text) {
     return text.size() == 4 &&
@@ -140,6 +266,10 @@ bool readKey(const json& entry, std::size_t position, KRMachineProfile::Key& key
         }
         key.hidden = entry["hidden"].get<bool>();
     }
+    if (entry.contains("value") && !entry["value"].is_string()) {
+        error = where + " (" + key.name + "): \"value\" is not a string";
+        return false;
+    }
     const std::string value = entry.value("value", std::string());
     if (value.size() % 2 != 0 || value.size() / 2 > key.size) {
         error = where + " (" + key.name + "): value must be at most size bytes of hexadecimal";
@@ -166,6 +296,10 @@ bool readFans(const json& array, std::vector<KRMachineProfile::Fan>& fans, std::
         if (!entry.is_object() || !entry.contains("minimum") || !entry["minimum"].is_number() ||
             !entry.contains("maximum") || !entry["maximum"].is_number()) {
             error = "fan " + std::to_string(fans.size()) + ": needs \"minimum\" and \"maximum\"";
+            return false;
+        }
+        if (entry.contains("description") && !entry["description"].is_string()) {
+            error = "fan " + std::to_string(fans.size()) + ": \"description\" is not a string";
             return false;
         }
         KRMachineProfile::Fan fan;
@@ -205,18 +339,41 @@ std::optional<KRMachineProfile> KRMachineProfile::fromJSON(const json& json, std
         error = "a profile is a JSON object";
         return std::nullopt;
     }
+    // Before anything copies or prints a part of it.
+    for (const auto& [field, value] : json.items()) {
+        if (KRJSONNesting::isTooDeep(value, KRJSONNesting::Limit - 1)) {
+            error = "\"" + field + "\" is nested more than " +
+                    std::to_string(KRJSONNesting::Limit) + " levels deep";
+            return std::nullopt;
+        }
+    }
+    if (json.contains("name") && !json["name"].is_string()) {
+        error = "\"name\" is not a string";
+        return std::nullopt;
+    }
     KRMachineProfile profile;
     profile.name = json.value("name", std::string());
     if (profile.name.empty()) {
         error = "the profile has no \"name\"";
         return std::nullopt;
     }
-    profile.identity = json.value("identity", json::object());
-    profile.hidSensors = json.value("hid", json::array());
-    if (!profile.identity.is_object() || !profile.hidSensors.is_array()) {
-        error = "\"identity\" must be an object and \"hid\" an array";
+    if (json.contains("identity") && !checkIdentity(json["identity"], error)) {
         return std::nullopt;
     }
+    if (json.contains("hid")) {
+        if (!json["hid"].is_array()) {
+            error = "\"hid\" is not an array";
+            return std::nullopt;
+        }
+        if (!checkElements(
+                json, "", "hid",
+                {{"name", Kind::String}, {"type", Kind::Integer}, {"value", Kind::Number}},
+                error)) {
+            return std::nullopt;
+        }
+    }
+    profile.identity = json.value("identity", json::object());
+    profile.hidSensors = json.value("hid", json::array());
     if (!json.contains("keys") || !json["keys"].is_array()) {
         error = "the profile has no \"keys\" array";
         return std::nullopt;
@@ -250,14 +407,12 @@ std::optional<KRMachineProfile> KRMachineProfile::fromJSON(const json& json, std
 
 std::optional<KRMachineProfile> KRMachineProfile::load(const std::string& path,
                                                        std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot open machine profile " + path;
+    std::string text;
+    if (!KRRegularFile::read(path, ProfileSizeLimit, text, error)) {
+        error = "cannot read machine profile " + path + ": " + error;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    const json parsed = json::parse(text.str(), nullptr, false);
+    const json parsed = json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         error = "machine profile " + path + " is not valid JSON";
         return std::nullopt;

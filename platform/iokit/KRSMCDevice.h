@@ -3,7 +3,9 @@
 #include "platform/iokit/KRIOReturn.h"
 #include "platform/iokit/SMCRequest.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 // One SMC behind the AppleSMC user client. A backend answers the four commands; the base turns
 // a request record into those answers. Backends may be called from any thread at once.
@@ -15,7 +17,20 @@ public:
         std::uint8_t attributes = 0;
     };
 
+    // The largest number a fan key takes: no fan turns anywhere near 65,535 rpm, and the fans'
+    // mode and mask keys hold far smaller numbers.
+    static constexpr double MaximumFanKeyValue = 65535;
+
     virtual ~KRSMCDevice() = default;
+
+    // Whether a number decoded from a fan key's bytes is one the key may be given: a speed in
+    // rpm, a mode or a mask, never negative and never absurdly large.
+    static bool isFanKeyValue(double value) {
+        return std::isfinite(value) && value >= 0 && value <= MaximumFanKeyValue;
+    }
+
+    // Why the last write failed, where the backend knows more than its status byte says.
+    virtual std::string failureReason() const { return {}; }
 
     // What service lookup and opening answer for this device; a healthy device answers success.
     virtual IOReturn matchingResult() const { return kIOReturnSuccess; }

@@ -15,4 +15,13 @@ public:
                        std::uint8_t (&bytes)[SMCValueBytes]);
     static std::optional<double> decode(const std::string& type, std::uint32_t size,
                                         const std::uint8_t* bytes);
+
+    // The fixed-point family: "fp" (unsigned) or "sp" (signed), then the number of integer bits
+    // and of fraction bits as two hexadecimal digits ("sp78": 7 and 8). The sign, integer and
+    // fraction bits fill the value's size exactly, so "sp78" is two bytes and "fp44" one.
+    struct FixedPoint {
+        int fractionBits = 0;
+        bool isSigned = false;
+    };
+    static std::optional<FixedPoint> fixedPoint(const std::string& type, std::uint32_t size);
 };

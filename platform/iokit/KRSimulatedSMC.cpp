@@ -6,6 +6,7 @@
 #include "platform/iokit/KRThermalModel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -25,7 +26,11 @@ double monotonicSeconds() {
 } // namespace
 
 KRSimulatedSMC::KRSimulatedSMC(std::shared_ptr<const KRMachineProfile> profile)
-    : KRSimulatedSMC(profile, Options{KRFanStateFile::defaultPath(profile->name)}) {}
+    : KRSimulatedSMC(profile, Options{KRFanStateFile::defaultPath(profile->name)}) {
+    if (options_.statePath.empty()) {
+        KRFanStateFile::defaultPath(profile_->name, &sharingProblem_);
+    }
+}
 
 KRSimulatedSMC::KRSimulatedSMC(std::shared_ptr<const KRMachineProfile> profile, Options options)
     : profile_(std::move(profile)), options_(std::move(options)), stateFile_(options_.statePath),
@@ -239,12 +244,13 @@ IOReturn KRSimulatedSMC::writeKey(std::uint32_t key, const std::uint8_t* bytes, 
         return kIOReturnSuccess;
     }
     const auto value = KRSMCValueCodec::decode(entry.type, entry.size, bytes);
-    if (!value || !std::isfinite(*value)) {
+    // Refused as the driver refuses them: no fan key takes a negative or absurd number.
+    if (!value || !isFanKeyValue(*value)) {
         result = SMCResultError;
         return kIOReturnSuccess;
     }
     std::lock_guard lock(mutex_);
-    state_ = stateFile_.update([&](KRFanState& state) {
+    const auto change = [&](KRFanState& state) {
         advanceShared(state);
         if (key == forcedMaskKey_) {
             const auto mask = static_cast<std::uint32_t>(*value);
@@ -267,7 +273,22 @@ IOReturn KRSimulatedSMC::writeKey(std::uint32_t key, const std::uint8_t* bytes, 
         default:
             break;
         }
-    });
+    };
+    if (options_.statePath.empty() && sharingProblem_.empty()) {
+        // A machine of this process alone, as asked for.
+        state_ = stateFile_.update(change);
+    } else {
+        std::string problem = sharingProblem_;
+        const auto shared =
+            problem.empty() ? stateFile_.updateShared(change, problem) : std::nullopt;
+        if (!shared) {
+            writeProblem_ = problem;
+            result = SMCResultError;
+            return kIOReturnSuccess;
+        }
+        state_ = *shared;
+    }
+    writeProblem_.clear();
     refreshedAt_ = std::chrono::steady_clock::now();
     refreshed_ = true;
     result = SMCResultSuccess;
@@ -304,7 +325,24 @@ void KRSimulatedSMC::refreshLocked(bool force) {
         std::chrono::duration<double>(now - refreshedAt_).count() < RefreshInterval) {
         return;
     }
-    state_ = stateFile_.update([this](KRFanState& state) { advanceShared(state); });
+    std::string problem;
+    state_ = stateFile_.update([this](KRFanState& state) { advanceShared(state); }, &problem);
+    reportUnsharedLocked(problem.empty() ? sharingProblem_ : problem);
     refreshedAt_ = now;
     refreshed_ = true;
+}
+
+void KRSimulatedSMC::reportUnsharedLocked(const std::string& problem) {
+    if (problem != reportedProblem_ && !problem.empty()) {
+        std::fprintf(stderr,
+                     "Kelvara: the simulated Mac's fans stay in this process, unseen by the "
+                     "others: %s\n",
+                     problem.c_str());
+    }
+    reportedProblem_ = problem;
+}
+
+std::string KRSimulatedSMC::failureReason() const {
+    std::lock_guard lock(mutex_);
+    return writeProblem_;
 }

@@ -642,6 +642,21 @@ bool KRStoreContext::save(QString* error) {
     return true;
 }
 
+void KRStoreContext::rollback() {
+    const auto guard = lock();
+    // Copied first: forgetting an insert takes it out of the map.
+    const auto changed = changed_;
+    for (const auto& [id, object] : changed) {
+        if (object->inserted_) {
+            forgetLocked(*object);
+            continue;
+        }
+        object->deleted_ = false;
+        object->changes_.clear();
+    }
+    changed_.clear();
+}
+
 void KRStoreContext::refreshAllObjects() {
     const auto guard = lock();
     std::map<const KREntityDescription*, std::vector<std::shared_ptr<KRStoreObject>>> byEntity;

@@ -99,6 +99,10 @@ public:
     // written and no observer is told. On failure the changes stay and the error is given.
     bool save(QString* error = nullptr);
 
+    // Discards every unsaved change of this context: inserted objects are gone, deleted ones are
+    // back, changed properties read their saved values again. Observers are not told.
+    void rollback();
+
     // Reads every object's stored values again; unsaved inserts, deletes and changed properties
     // stay. Objects whose row is gone keep their values.
     void refreshAllObjects();

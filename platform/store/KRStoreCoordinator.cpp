@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,6 +19,8 @@ using Kind = KREntityDescription::Column::Kind;
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBeginAttempts = 12;
+constexpr int kOpenAttempts = 200;
+constexpr std::chrono::milliseconds kOpenRetryPause{10};
 // Identifiers reserved at once: each reservation is a transaction of its own.
 constexpr qint64 kIDBlock = 1024;
 // Prepared statements kept at once: the shapes the system uses fit easily; a burst of others
@@ -201,7 +205,19 @@ bool KRStoreCoordinator::openLocked(const QString& path, QString* error) {
         return false;
     }
     StatementReset reset{statement};
-    if (sqlite3_step(statement) != SQLITE_ROW ||
+    // Processes opening a new store at the same moment can each hold a read lock while asking
+    // for the write lock that switching the journal needs: SQLite answers that deadlock with
+    // SQLITE_BUSY at once, without its busy handler, so the switch is tried again after a pause.
+    int step = sqlite3_step(statement);
+    const auto busy = [](int code) {
+        return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    };
+    for (int attempt = 1; busy(step) && attempt < kOpenAttempts; ++attempt) {
+        sqlite3_reset(statement);
+        std::this_thread::sleep_for(kOpenRetryPause);
+        step = sqlite3_step(statement);
+    }
+    if (step != SQLITE_ROW ||
         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
                 .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
         return setError(error,

@@ -4,9 +4,17 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUuid>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -183,4 +191,101 @@ TEST(KRUserDefaults, TheApplicationsOwnDomainIsASuiteOfItsOwn) {
     ASSERT_TRUE(own.setObject(QStringLiteral("⌘⌥T"), QStringLiteral("kPreferenceKeyTest")));
     EXPECT_EQ(KRUserDefaults(own.suiteName()).stringForKey(QStringLiteral("kPreferenceKeyTest")),
               QStringLiteral("⌘⌥T"));
+}
+
+TEST(KRUserDefaults, DeeplyNestedValueIsADamagedLine) {
+    const QString suite = freshSuite();
+    KRUserDefaults defaults(suite);
+    QDir().mkpath(KRUserDefaults::directory());
+    // 80,000 levels: converting them one call per level would run out of stack.
+    const QString deep = QString(80000, QLatin1Char('[')) + QString(80000, QLatin1Char(']'));
+    writeAll(defaults.path(), QStringLiteral("{\n\"deep\": %1,\n\"kept\": 1\n}\n").arg(deep));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("kept")), 1);
+    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("deep")).isValid());
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("deep is nested too deeply"), std::string::npos) << error;
+    // A shallow nest is an ordinary value.
+    const QVariant nested = QVariantList{QVariantList{QVariantList{1}}};
+    ASSERT_TRUE(defaults.setObject(nested, QStringLiteral("nested")));
+    EXPECT_EQ(KRUserDefaults(suite).objectForKey(QStringLiteral("nested")), nested);
+}
+
+TEST(KRUserDefaults, AFileThatIsNoRegularOneOrTooLargeIsNotReadAndThenReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const QByteArray&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QByteArray& path) { ASSERT_EQ(::mkfifo(path.constData(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const QByteArray& path) { ASSERT_EQ(::symlink("/dev/zero", path.constData()), 0); }},
+        {"8 MiB file",
+         [](const QByteArray& path) {
+             QFile file(QFile::decodeName(path));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.write("{\n\"a\": 1,\n") > 0);
+             ASSERT_TRUE(file.resize(8 * 1024 * 1024));
+         }},
+    };
+    QDir().mkpath(KRUserDefaults::directory());
+    for (const Case& c : cases) {
+        const QString suite = freshSuite();
+        KRUserDefaults defaults(suite);
+        c.make(QFile::encodeName(defaults.path()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(defaults.objectForKey(QStringLiteral("a")).isValid()) << c.name;
+        EXPECT_FALSE(defaults.synchronize()) << c.name;
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_NE(error.find("cannot be read"), std::string::npos) << c.name << ": " << error;
+
+        // The next write puts a suite of its own in its place and keeps what was there aside.
+        ASSERT_TRUE(defaults.setObject(2, QStringLiteral("b"))) << c.name;
+        EXPECT_EQ(KRUserDefaults(suite).integerForKey(QStringLiteral("b")), 2) << c.name;
+        EXPECT_TRUE(QFileInfo(defaults.path()).isFile()) << c.name;
+        EXPECT_FALSE(QFileInfo(defaults.path()).isSymLink()) << c.name;
+        EXPECT_TRUE(QFileInfo(defaults.path() + QStringLiteral(".damaged")).exists() ||
+                    QFileInfo(defaults.path() + QStringLiteral(".damaged")).isSymLink())
+            << c.name;
+    }
+}
+
+TEST(KRUserDefaults, ManyDamagedLinesAreReportedBrieflyWithACount) {
+    const QString suite = freshSuite();
+    KRUserDefaults defaults(suite);
+    QDir().mkpath(KRUserDefaults::directory());
+    QString text = QStringLiteral("{\n\"a\": 1,\n");
+    for (int i = 0; i < 20000; ++i) {
+        text += QStringLiteral("garbage %1 \x01\x02 garbage garbage garbage\n").arg(i);
+    }
+    writeAll(defaults.path(), text + QStringLiteral("}\n"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("a")), 1);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("lines 3, 4, 5, 6, 7 and 19995 more are damaged"), std::string::npos)
+        << error.substr(0, 500);
+    EXPECT_LT(error.size(), 500u);
+}
+
+TEST(KRUserDefaults, AWriterRemovesTheTemporaryFilesOfDeadWriters) {
+    const QString suite = freshSuite();
+    KRUserDefaults defaults(suite);
+    QDir().mkpath(KRUserDefaults::directory());
+    // A writer killed between writing its temporary file and renaming it.
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        std::_Exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const QString stale = defaults.path() + QStringLiteral(".tmp-%1-0").arg(dead);
+    const QString live = defaults.path() + QStringLiteral(".tmp-1-0");
+    const QString otherSuite = defaults.path() + QStringLiteral("x.tmp-%1-0").arg(dead);
+    for (const QString& path : {stale, live, otherSuite}) {
+        writeAll(path, QStringLiteral("{\n\"half\": "));
+    }
+    ASSERT_TRUE(defaults.setObject(1, QStringLiteral("a")));
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(live));
+    EXPECT_TRUE(QFile::exists(otherSuite));
 }

@@ -2,13 +2,18 @@
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "helper/KRFileLoggingManager.h"
+#include "platform/foundation/KRUserDefaults.h"
 #include "platform/store/KRStoreContext.h"
 #include "tests/data/KRTestSensorStore.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +169,91 @@ TEST_F(KRFileLoggingManagerTest, KeyChangeStartsANewFileWithTheNewColumns) {
     EXPECT_EQ(contents(path(QStringLiteral("Kelvara_Log.csv"))),
               std::string("Date,Time,CPU Die (\xc2\xb0"
                           "C) (TC0D)\n2026-12-18,09:05:00,61"));
+}
+
+TEST_F(KRFileLoggingManagerTest, ALinkNamedLikeTheLogIsNeverFollowedInAnyResetMode) {
+    const QString target = path(QStringLiteral("target.txt"));
+    const QString missing = path(QStringLiteral("missing.txt"));
+    for (const auto mode : {KRFileLoggingResetModeNever, KRFileLoggingResetModeOnAppStartup,
+                            KRFileLoggingResetModeEveryDay}) {
+        settings->setFileLoggingResetMode(mode);
+        const QString log = path(mode == KRFileLoggingResetModeEveryDay
+                                     ? QStringLiteral("Kelvara_Log 2026-12-18.csv")
+                                     : QStringLiteral("Kelvara_Log.csv"));
+        for (const QString& linkTarget : {target, missing}) {
+            // A helper of its own, as after a restart.
+            logger = KRFileLoggingManager::create(
+                {settings, process.store, nullptr, [this] { return clock; }});
+            write(target, "mine");
+            QFile::remove(log);
+            ASSERT_TRUE(QFile::link(linkTarget, log));
+            settings->setFileLoggingPath(log);
+            testing::internal::CaptureStderr();
+            logger->start();
+            logger->start();
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(contents(target), "mine") << mode;
+            EXPECT_FALSE(QFile::exists(missing)) << mode;
+            // The reason, once for both rows.
+            EXPECT_EQ(said, "Kelvara: the sensor log " + log.toStdString() +
+                                " is not written: it is a symbolic link\n")
+                << mode;
+            EXPECT_TRUE(QFileInfo(log).isSymLink()) << mode;
+        }
+    }
+}
+
+TEST_F(KRFileLoggingManagerTest, OnlyARegularFileOfThisUserIsAppendedTo) {
+    const QString log = path(QStringLiteral("Kelvara_Log.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    testing::internal::CaptureStderr();
+    logger->start();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("it is not a regular file"),
+              std::string::npos);
+    EXPECT_TRUE(QFileInfo(log).exists());
+    EXPECT_FALSE(QFileInfo(log).isFile());
+
+    if (::geteuid() == 0) {
+        QFile::remove(log);
+        write(log, "Date,Time,Theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 65534, 65534), 0);
+        testing::internal::CaptureStderr();
+        logger->start();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("it belongs to another user"),
+                  std::string::npos);
+        EXPECT_EQ(contents(log), "Date,Time,Theirs");
+    }
+}
+
+TEST_F(KRFileLoggingManagerTest, TheNameGuardHoldsWhenTheSuiteCannotBeWritten) {
+    const QString notes = path(QStringLiteral("notes.txt"));
+    write(notes, "mine");
+    settings->setFileLoggingPath(notes);
+    // The suite's folder read-only; root writes there all the same, so the suite's lock is
+    // made unusable too.
+    const QString suiteFolder = KRUserDefaults::directory();
+    const QString lock = suiteFolder + QStringLiteral("/group.com.quellar.caldrix.lock");
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock));
+    ASSERT_TRUE(QFile::setPermissions(suiteFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    testing::internal::CaptureStderr();
+    logger->start();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(QFile::setPermissions(
+        suiteFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(settings->fileLoggingPath(), notes);
+    EXPECT_EQ(contents(notes), "mine");
+    // The row goes where the setting would have pointed.
+    EXPECT_EQ(contents(path(QStringLiteral("Kelvara_Log.csv"))),
+              std::string("Date,Time,CPU Proximity (\xc2\xb0"
+                          "C) (TC0P)\n2026-12-18,09:05:00,52"));
+
+    // Whatever names the path, only a log file is written.
+    testing::internal::CaptureStderr();
+    logger->startLogging(clock);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("its name is not that of a log file"),
+              std::string::npos);
+    EXPECT_EQ(contents(notes), "mine");
 }
 
 } // namespace

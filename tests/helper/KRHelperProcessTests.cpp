@@ -1,4 +1,5 @@
 #include "app/shell/KRHotkeyManager.h"
+#include "core/data/KRAppLauncher.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRFileManagerExtension.h"
@@ -10,6 +11,7 @@
 #include "core/data/KRSettingsDataStore.h"
 #include "core/monitoring/KRFanController.h"
 #include "helper/KRNotificationsManager.h"
+#include "platform/foundation/KRApplicationIdentity.h"
 #include "platform/foundation/KRDistributedNotificationCenter.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
@@ -22,8 +24,13 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -144,6 +151,64 @@ TEST_F(KRHelperProcessTest, SamplesIntoStoreAndLogAnnouncesAlertsAndClearsItsSta
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_EQ(prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey), 0);
+}
+
+// Another process of the user sending one notification name as fast as the bus takes it, from
+// a thread of its own, until it is told to stop.
+class NotificationFlood {
+public:
+    explicit NotificationFlood(const QString& name)
+        : thread_([this, name] {
+              QDBusConnection bus = QDBusConnection::sessionBus();
+              const QVariantMap info{{QStringLiteral("appMode"), 3u}};
+              while (!stop_) {
+                  for (int i = 0; i < 200; ++i) {
+                      QDBusMessage signal = QDBusMessage::createSignal(
+                          QStringLiteral("/com/quellar/caldrix/Notifications"),
+                          QStringLiteral("com.quellar.caldrix.Notifications"), name);
+                      signal << info;
+                      bus.send(signal);
+                  }
+                  sent_ += 200;
+                  // A round trip to the bus, so this sender's queue stays short.
+                  bus.call(QDBusMessage::createMethodCall(
+                      QStringLiteral("org.freedesktop.DBus"),
+                      QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+              }
+          }) {}
+    ~NotificationFlood() {
+        stop_ = true;
+        thread_.join();
+    }
+    int sent() const { return sent_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+};
+
+TEST_F(KRHelperProcessTest, QuitAndSigtermAreAnsweredWhileAFloodOfOneNotificationGoesOn) {
+    for (const bool bySignal : {true, false}) {
+        startHelper();
+        ASSERT_TRUE(krWaitUntil(
+            [&] { return prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey) > 0; }));
+        NotificationFlood flood(KRSettingsDataStore::kUpdateFrequencyDidChangeNotification);
+        ASSERT_TRUE(krWaitUntil([&] { return flood.sent() >= 20000; }, std::chrono::seconds(60)));
+        if (bySignal) {
+            helper.terminate();
+        } else {
+            QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                KRAppLauncher::helperAppBundleIdentifier, KRApplicationIdentity::objectPath,
+                KRApplicationIdentity::interfaceName, QStringLiteral("Quit")));
+        }
+        // The limit only ends a broken test; the flood goes on until the helper has quit.
+        ASSERT_TRUE(helper.waitForFinished(60000)) << (bySignal ? "SIGTERM" : "Quit");
+        EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(helper.exitCode(), 0);
+        EXPECT_EQ(prefs.integerForKey(KRSettingsDataStore::kSyncStartTimeKey), 0);
+    }
 }
 
 // The first fan's floor in the simulated Mac's shared state (the default machine drives its fans

@@ -7,6 +7,9 @@
 #include "tests/data/KRTestSensorStore.h"
 #include "tests/foundation/KRTestWait.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +137,29 @@ TEST_F(KRHotkeyManagerTest, SenderCopiesRecordedShortcutsAndFollowsChanges) {
     ASSERT_TRUE(krWaitUntil([&] { return !posts.empty(); }));
     EXPECT_FALSE(process.prefs->objectForKey(KRHotkeyManager::kOpenCloseMenuKey).isValid());
     EXPECT_TRUE(posts[0].userInfo.contains(KRHotkeyManager::kOpenCloseMenuKey));
+}
+
+// On a first run the defaults folder does not exist until the first shortcut is recorded.
+TEST_F(KRHotkeyManagerTest, SenderFollowsChangesFromAnEmptyConfigHome) {
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    KRUserDefaults firstRun(QStringLiteral("com.quellar.caldrix.firstrun"));
+    qputenv("XDG_CONFIG_HOME", previous);
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(firstRun.path()).absolutePath()));
+    auto sender = KRHotkeyManager::create({process.store, settings, process.prefs, &firstRun,
+                                           std::make_shared<KRHotkeyBinder>(QString()),
+                                           [this](const QString& name, const QVariantMap& info) {
+                                               posts.push_back({name, info});
+                                           }});
+    sender->setupSender();
+    EXPECT_TRUE(posts.empty());
+
+    firstRun.setObject(QStringLiteral("Ctrl+Alt+S"), KRHotkeyManager::kFanControlSystemKey);
+    ASSERT_TRUE(krWaitUntil([&] { return !posts.empty(); }));
+    EXPECT_EQ(process.prefs->stringForKey(KRHotkeyManager::kFanControlSystemKey),
+              QStringLiteral("Ctrl+Alt+S"));
 }
 
 } // namespace

@@ -13,8 +13,10 @@ public:
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             return;
         }
+        // -noreset: the server stays up between the test's own connections.
         server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                               QStringLiteral("-noreset")});
         if (server_.waitForStarted() && server_.waitForReadyRead(10000)) {
             name_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
         }

@@ -1,7 +1,9 @@
 #include "platform/host/KRBootDisk.h"
+#include "platform/host/KRDesktopApplications.h"
 #include "platform/host/KRHostStatistics.h"
 #include "platform/host/KRLoadAverage.h"
 #include "platform/host/KRMachineIdentity.h"
+#include "platform/host/KROSRelease.h"
 #include "platform/host/KRProcessTable.h"
 #include "platform/host/KRSysctl.h"
 
@@ -142,6 +144,143 @@ TEST(KRProcessTableTests, RecentShareSinceTheListingBefore) {
     EXPECT_TRUE(KRProcessTable(KRHostSource(empty.path())).listing().isEmpty());
 }
 
+const QString kApplications = QStringLiteral(KELVARA_SOURCE_DIR "/tests/fixtures/applications");
+
+// An environment as /proc/<pid>/environ holds it: each variable ends in a NUL byte.
+QByteArray environment(std::initializer_list<const char*> variables) {
+    QByteArray text;
+    for (const char* variable : variables) {
+        text.append(variable).append('\0');
+    }
+    return text;
+}
+
+TEST(KRDesktopApplicationsTests, DesktopIdFromTheProcessesUnit) {
+    const struct {
+        const char* cgroup;
+        const char* id; // nullptr: none
+    } cases[] = {
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+         "app-gnome-org.gnome.TextEditor-4242.scope\n",
+         "org.gnome.TextEditor"},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-firefox\\x2desr-7.scope",
+         "firefox-esr"},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+         "app-org.kde.konsole@a1b2c3.service",
+         "org.kde.konsole"},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-thunar.service",
+         "thunar"},
+        // cgroup v1 beside v2: any hierarchy that names the unit.
+        {"12:cpuset:/\n1:name=systemd:/user.slice/user-1000.slice/user@1000.service/app.slice/"
+         "app-kde-kde\\x2dkonsole-99.scope\n0::/",
+         "kde-konsole"},
+        // A shell in a terminal tab runs in a scope of its own, under the terminal's slice.
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+         "app-org.gnome.Terminal.slice/vte-spawn-0f1e.scope",
+         nullptr},
+        {"0::/user.slice/user-1000.slice/session-2.scope", nullptr},
+        {"0::/init.scope", nullptr},
+        {"0::/system.slice/cron.service", nullptr},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-1234.scope", nullptr},
+        // Never a way out of the applications folder.
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-..-1.scope",
+         nullptr},
+        {"0::/a/app-gnome-a\\x2d..\\x2d..\\x2detc-1.scope", nullptr},
+        {"0::/a/app-gnome-a\\x2fb-1.scope", nullptr},
+        {"garbage", nullptr},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(KRDesktopApplications::desktopIdFromCgroup(entry.cgroup),
+                  entry.id ? QString::fromLatin1(entry.id) : QString())
+            << entry.cgroup;
+    }
+}
+
+TEST(KRDesktopApplicationsTests, DesktopIdTheLauncherGaveThisProcess) {
+    const QByteArray launched = environment(
+        {"HOME=/home/u",
+         "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/org.gnome.TextEditor.desktop",
+         "GIO_LAUNCHED_DESKTOP_FILE_PID=312"});
+    EXPECT_EQ(KRDesktopApplications::desktopIdFromEnvironment(launched, 312),
+              QStringLiteral("org.gnome.TextEditor"));
+    // A child inherits the variables but is not the application.
+    EXPECT_TRUE(KRDesktopApplications::desktopIdFromEnvironment(launched, 313).isNull());
+    const QByteArray noPid = environment({"GIO_LAUNCHED_DESKTOP_FILE=/x/y.desktop"});
+    EXPECT_TRUE(KRDesktopApplications::desktopIdFromEnvironment(noPid, 312).isNull());
+    const QByteArray notAnEntry =
+        environment({"GIO_LAUNCHED_DESKTOP_FILE=/etc/passwd", "GIO_LAUNCHED_DESKTOP_FILE_PID=312"});
+    EXPECT_TRUE(KRDesktopApplications::desktopIdFromEnvironment(notAnEntry, 312).isNull());
+}
+
+TEST(KRDesktopApplicationsTests, NameForTheLocale) {
+    const QHash<QString, QString> entry = {{"Name", "Text Editor"},
+                                           {"Name[de]", "Texteditor"},
+                                           {"Name[pt_BR]", "Editor de Texto"},
+                                           {"Name[sr@latin]", "Uredjivac"},
+                                           {"Name[sr]", "Уређивач"},
+                                           {"Name[fr]", ""}};
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        {"de_DE.UTF-8", "Texteditor"}, {"de", "Texteditor"},         {"pt_BR", "Editor de Texto"},
+        {"pt_PT", "Text Editor"},      {"sr_RS@latin", "Uredjivac"}, {"sr_RS", "Уређивач"},
+        {"fr_FR", "Text Editor"},      {"C", "Text Editor"},         {"", "Text Editor"},
+    };
+    for (const auto& locale : cases) {
+        EXPECT_EQ(KRDesktopApplications::localizedValue(entry, QStringLiteral("Name"),
+                                                        QString::fromUtf8(locale.locale)),
+                  QString::fromUtf8(locale.name))
+            << locale.locale;
+    }
+}
+
+TEST(KRDesktopApplicationsTests, ApplicationsOfProcessesFromTheirEntries) {
+    Tree tree;
+    const auto scope = [&](int pid, const QByteArray& unit) {
+        tree.write(QStringLiteral("proc/%1/cgroup").arg(pid),
+                   "0::/user.slice/user-1000.slice/user@1000.service/app.slice/" + unit + "\n");
+    };
+    scope(100, "app-gnome-org.gnome.TextEditor-100.scope");
+    scope(200, "app-gnome-org.gnome.Terminal.slice/vte-spawn-1.scope");
+    tree.write(QStringLiteral("proc/200/environ"),
+               environment({"GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/firefox-esr.desktop",
+                            "GIO_LAUNCHED_DESKTOP_FILE_PID=200"}));
+    scope(300, "app-kde-kde\\x2dkonsole-300.scope");
+    scope(400, "app-gnome-org.example.Removed-400.scope");
+    scope(500, "app-gnome-org.example.Website-500.scope");
+    scope(600, "app-gnome-org.example.Missing-600.scope");
+    tree.write(QStringLiteral("proc/700/cgroup"),
+               "0::/user.slice/user-1000.slice/session-2.scope\n");
+    KRDesktopApplications applications(
+        tree.source(), {kApplications + QStringLiteral("/home"), kApplications + "/system"},
+        QStringLiteral("de_DE.UTF-8"));
+
+    const auto found =
+        applications.applicationsOfProcesses({100, 200, 300, 400, 500, 600, 700, 800});
+    ASSERT_EQ(found.size(), 8u);
+    ASSERT_TRUE(found[0]);
+    EXPECT_EQ(found[0]->desktopId, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_EQ(found[0]->name, QStringLiteral("Texteditor"));
+    EXPECT_EQ(found[0]->iconName, QStringLiteral("org.gnome.TextEditor"));
+    ASSERT_TRUE(found[1]);
+    EXPECT_EQ(found[1]->name, QStringLiteral("Firefox ESR"));
+    EXPECT_EQ(found[1]->iconName,
+              QStringLiteral("/opt/firefox-esr/browser/chrome/icons/default/default128.png"));
+    ASSERT_TRUE(found[2]);
+    EXPECT_EQ(found[2]->name, QStringLiteral("Konsole"));
+    // Hidden in the user's folder, a link rather than an application, no entry, no unit, gone.
+    for (std::size_t i = 3; i < found.size(); ++i) {
+        EXPECT_FALSE(found[i]) << i;
+    }
+
+    // A process's application is remembered while it is asked for, and read again after.
+    scope(100, "app-gnome-kde\\x2dkonsole-100.scope");
+    EXPECT_EQ(applications.applicationsOfProcesses({100})[0]->name, QStringLiteral("Texteditor"));
+    applications.applicationsOfProcesses({});
+    EXPECT_EQ(applications.applicationsOfProcesses({100})[0]->name, QStringLiteral("Konsole"));
+}
+
 TEST(KRLoadAverageTests, UptimeLineInTheCommandsForm) {
     Tree tree;
     tree.write(QStringLiteral("proc/loadavg"), "0.52 0.58 0.59 2/389 12345\n");
@@ -165,6 +304,36 @@ TEST(KRBootDiskTests, WholeDiskOfTheRootPartition) {
     Tree tree;
     tree.write(QStringLiteral("proc/self/mountinfo"), "1 0 0:31 / / rw - overlay overlay rw\n");
     EXPECT_FALSE(KRBootDisk(tree.source()).rootVolumeDevice());
+}
+
+TEST(KROSReleaseTests, FieldsUnquotedAndTheFileThatSpeaks) {
+    const auto fields = KROSRelease::parse("# comment\n"
+                                           "NAME=\"Debian GNU/Linux\"\n"
+                                           "  VERSION_ID='12'  \n"
+                                           "ID=debian\n"
+                                           "PRETTY_NAME=\"A \\\"quoted\\\" \\\\ name\"\n"
+                                           "BROKEN=\"open quote\n"
+                                           "TRAILING=\"x\" y\n"
+                                           "not an assignment\n"
+                                           "EMPTY=\n");
+    EXPECT_EQ(fields.value("NAME"), QStringLiteral("Debian GNU/Linux"));
+    EXPECT_EQ(fields.value("VERSION_ID"), QStringLiteral("12"));
+    EXPECT_EQ(fields.value("ID"), QStringLiteral("debian"));
+    EXPECT_EQ(fields.value("PRETTY_NAME"), QStringLiteral("A \"quoted\" \\ name"));
+    EXPECT_FALSE(fields.contains("BROKEN"));
+    EXPECT_FALSE(fields.contains("TRAILING"));
+    EXPECT_EQ(fields.size(), 5);
+
+    // /etc/os-release first, /usr/lib/os-release where it is missing, "Linux" without either.
+    Tree tree;
+    EXPECT_EQ(KROSRelease(tree.source()).identification().name, QStringLiteral("Linux"));
+    EXPECT_EQ(KROSRelease(tree.source()).identification().prettyName, QStringLiteral("Linux"));
+    tree.write(QStringLiteral("usr/lib/os-release"), "NAME=Lib\nPRETTY_NAME=\"Lib 1\"\n");
+    EXPECT_EQ(KROSRelease(tree.source()).identification().prettyName, QStringLiteral("Lib 1"));
+    tree.write(QStringLiteral("etc/os-release"), "NAME=Etc\n");
+    const auto etc = KROSRelease(tree.source()).identification();
+    EXPECT_EQ(etc.name, QStringLiteral("Etc"));
+    EXPECT_EQ(etc.prettyName, QStringLiteral("Linux"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,4 +118,15 @@ TEST(KRAppleSMCDriverFanFiles, OlderDriversTakeFanWritesOnTheDeviceNewerOnesUnde
         EXPECT_EQ(write(smc, "F0Md", {0x00}), SMCResultSuccess);
         EXPECT_EQ(files->written, layout.automatic) << layout.hwmon;
     }
+}
+
+TEST(KRAppleSMCDriverFanFiles, NegativeAndAbsurdSpeedsAreRefused) {
+    const auto files = std::make_shared<DriverFiles>(true);
+    KRAppleSMCDriver smc(files);
+    for (const float speed : {-5.0f, 3.4e38f, 70000.0f}) {
+        std::vector<std::uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &speed, 4);
+        EXPECT_EQ(write(smc, "F0Tg", bytes), SMCResultError) << speed;
+    }
+    EXPECT_TRUE(files->written.empty());
 }

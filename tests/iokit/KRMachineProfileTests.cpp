@@ -1,9 +1,13 @@
 #include "platform/iokit/KRMachineProfile.h"
+#include "tests/support/KRTestKeyTables.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,40 +15,13 @@ namespace {
 
 const std::string Source = KELVARA_SOURCE_DIR;
 
-struct TableKey {
-    std::string name;
-    std::string type;
-    std::uint32_t size;
-    bool hidden;
-};
-
-// The keys of a dumped key table: "[TC0P] type [sp78] 73703738 len [ 2] attr [..] ...", the
-// public ones first, then the section "Hidden keys".
-std::vector<TableKey> readKeyTable(const std::string& path) {
-    const std::regex line(R"(^\[(.{4})\] type \[(.{4})\] [0-9A-F]{8} len \[ *(\d+)\])");
-    std::ifstream file(path);
-    std::vector<TableKey> keys;
-    bool hidden = false;
-    std::string text;
-    while (std::getline(file, text)) {
-        hidden = hidden || text.rfind("Hidden keys", 0) == 0;
-        std::smatch match;
-        if (std::regex_search(text, match, line)) {
-            keys.push_back(
-                {match[1], match[2], static_cast<std::uint32_t>(std::stoul(match[3])), hidden});
-        }
-    }
-    return keys;
-}
-
 } // namespace
 
-class ProfilesFromRealKeyTables : public testing::TestWithParam<const char*> {};
+class ProfilesFromRealKeyTables : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProfilesFromRealKeyTables, HoldEveryKeyOfTheTable) {
     const std::string name = GetParam();
-    const auto table =
-        readKeyTable(Source + "/tests/iokit/fixtures/smc-keytables/" + name + ".txt");
+    const auto table = KRTestKeyTables::read(name);
     ASSERT_GT(table.size(), 600u);
     std::string error;
     const auto profile =
@@ -71,12 +48,8 @@ TEST_P(ProfilesFromRealKeyTables, HoldEveryKeyOfTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ProfilesFromRealKeyTables,
-                         testing::Values("MacBookPro13,2", "MacBookPro11,5", "MacBookAir7,2"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), ',', '_');
-                             return name;
-                         });
+                         testing::ValuesIn(KRTestKeyTables::models()),
+                         [](const auto& info) { return KRTestKeyTables::testName(info.param); });
 
 TEST(KRMachineProfile, ShippedProfilesLoad) {
     for (const char* name : {"MacBookPro15,1", "MacBookPro17,1"}) {
@@ -117,11 +90,73 @@ TEST(KRMachineProfile, RefusesBrokenProfiles) {
           {"keys", nlohmann::json::array()},
           {"faults", {{"resultBytes", {{"TC0P", 300}}}}}},
          "bad entry \"TC0P\" in \"faults.resultBytes\""},
+        // Every field the programs read has its type checked, so none of them throws later.
+        {{{"name", 7}, {"keys", nlohmann::json::array()}}, "\"name\" is not a string"},
+        {{{"name", "X"}, {"keys", {key({{"value", 2880}})}}},
+         "key 0 (TC0P): \"value\" is not a string"},
+        {{{"name", "X"},
+          {"keys", nlohmann::json::array()},
+          {"fans", {{{"minimum", 1}, {"maximum", 2}, {"description", 3}}}}},
+         "fan 0: \"description\" is not a string"},
+        {{{"name", "X"}, {"keys", nlohmann::json::array()}, {"identity", {{"machine_name", 13}}}},
+         "\"identity.machine_name\" is not a string"},
+        {{{"name", "X"}, {"keys", nlohmann::json::array()}, {"identity", "MacBook"}},
+         "\"identity\" is not an object"},
+        {{{"name", "X"},
+          {"keys", nlohmann::json::array()},
+          {"identity", {{"cores", {{{"id", 0}}, {{"id", "1"}}}}}}},
+         "\"identity.cores[1].id\" is not an integer"},
+        {{{"name", "X"}, {"keys", nlohmann::json::array()}, {"identity", {{"graphics", {7}}}}},
+         "\"identity.graphics[0]\" is not an object"},
+        {{{"name", "X"},
+          {"keys", nlohmann::json::array()},
+          {"identity", {{"battery", {{"max_capacity", 1e300}}}}}},
+         "\"identity.battery.max_capacity\" is not an integer"},
+        {{{"name", "X"},
+          {"keys", nlohmann::json::array()},
+          {"identity", {{"disk", {{"removable", "no"}}}}}},
+         "\"identity.disk.removable\" is not a boolean"},
+        {{{"name", "X"}, {"keys", nlohmann::json::array()}, {"hid", {{"type", 0}}}},
+         "\"hid\" is not an array"},
+        {{{"name", "X"},
+          {"keys", nlohmann::json::array()},
+          {"hid", {{{"type", 0}, {"value", "51"}}}}},
+         "\"hid[0].value\" is not a number"},
     };
     for (const auto& entry : cases) {
         std::string error;
         EXPECT_FALSE(KRMachineProfile::fromJSON(entry.json, error)) << entry.json.dump();
         EXPECT_EQ(error, entry.error);
+    }
+}
+
+TEST(KRMachineProfile, RefusesDeepNestingBeforeCopyingOrPrintingIt) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto profile = nlohmann::json::parse(
+        R"({"name": "X", "keys": [], "identity": {"model": "X", "extra": )" + deep + "}}");
+    std::string error;
+    EXPECT_FALSE(KRMachineProfile::fromJSON(profile, error));
+    EXPECT_EQ(error, "\"identity\" is nested more than 64 levels deep");
+}
+
+TEST(KRMachineProfile, ReadsOnlyARegularFileOfAFewMiB) {
+    const std::string folder = std::getenv("KELVARA_TEST_HOME");
+    const std::string fifo = folder + "/fifo.json";
+    const std::string zero = folder + "/zero.json";
+    const std::string large = folder + "/large.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    {
+        std::ofstream file(large);
+        file << R"({"name": "X", "keys": [], "padding": ")";
+    }
+    ASSERT_EQ(::truncate(large.c_str(), 8 * 1024 * 1024), 0);
+    for (const auto& [path, reason] : {std::pair{fifo, "not a regular file"},
+                                       {zero, "not a regular file"},
+                                       {large, "larger than 4 MiB"}}) {
+        std::string error;
+        EXPECT_FALSE(KRMachineProfile::load(path, error)) << path;
+        EXPECT_EQ(error, "cannot read machine profile " + path + ": " + reason);
     }
 }
 

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -186,4 +189,96 @@ TEST(KRSimulatedSMC, TemperaturesFallWhenFansSpeedUp) {
     const KRFanState state = machine.smc.fanState();
     EXPECT_EQ(state.fans[0].actual, 5927);
     EXPECT_LT(machine.read("TC0P"), before - 3);
+}
+
+TEST(KRSimulatedSMC, NegativeAndAbsurdFanTargetsAreRefused) {
+    Machine machine("MacBookPro15,1", "absurd");
+    for (const float speed : {-5.0f, 3.4e38f, 70000.0f}) {
+        EXPECT_EQ(machine.write("F0Tg", floatBytes(speed)), SMCResultError) << speed;
+    }
+    EXPECT_EQ(machine.write("F0Tg", floatBytes(3000)), SMCResultSuccess);
+    EXPECT_EQ(machine.smc.fanState().fans[0].target, 3000);
+}
+
+TEST(KRSimulatedSMC, AWriteThatNoOtherProcessWouldSeeFails) {
+    const std::string folder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/kelvara";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string outside = std::string(std::getenv("KELVARA_TEST_HOME")) + "/outside.json";
+    struct Case {
+        const char* state;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"link",
+         [&](const std::string& path) { ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0); },
+         "it is a symbolic link"},
+        {"dangling",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/nonexistent/x", path.c_str()), 0); },
+         "it is a symbolic link"},
+        {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = statePath(c.state);
+        c.make(path);
+        Machine machine("MacBookPro15,1", c.state);
+        testing::internal::CaptureStderr();
+        // Reads go on with a state of this process's own, said once.
+        EXPECT_EQ(machine.read("F0Ac"), 2160) << c.state;
+        EXPECT_EQ(machine.read("F0Md"), 0) << c.state;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+
+        EXPECT_EQ(machine.write("F0Md", {0x01}), SMCResultError) << c.state;
+        EXPECT_NE(machine.smc.failureReason().find(c.reason), std::string::npos)
+            << machine.smc.failureReason();
+        EXPECT_FALSE(machine.smc.fanState().fans[0].forced) << c.state;
+    }
+    EXPECT_FALSE(std::ifstream(outside).good());
+}
+
+TEST(KRFanStateFile, TheRuntimeFolderMustBeTheUsersOwnAsTheXDGRulesSay) {
+    const std::string home = std::getenv("KELVARA_TEST_HOME");
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string open = home + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+    const std::string link = home + "/etc-link";
+    ASSERT_EQ(::symlink("/etc", link.c_str()), 0);
+    // Another user's folder: made so where this test may give one away, else the root folder.
+    std::string foreign = "/";
+    if (::geteuid() == 0) {
+        foreign = home + "/foreign";
+        ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    const bool root = ::getuid() == 0;
+    const struct {
+        std::string folder;
+        const char* reason;
+    } cases[] = {
+        {"relative/run", "is not an absolute path"},
+        {open, "has mode 0755, not 0700"},
+        {foreign, "does not belong to this user"},
+        {link, root ? "has mode 0755, not 0700" : "does not belong to this user"},
+        {home + "/missing", "cannot be used"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("XDG_RUNTIME_DIR", c.folder.c_str(), 1);
+        std::string problem;
+        EXPECT_EQ(KRFanStateFile::defaultPath("MacBookPro15,1", &problem), "") << c.folder;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::string problem;
+    EXPECT_EQ(KRFanStateFile::defaultPath("MacBookPro15,1", &problem), "");
+    EXPECT_EQ(problem, "XDG_RUNTIME_DIR is not set");
+
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(KRFanStateFile::defaultPath("MacBookPro15,1"),
+              runtime + "/kelvara/smc-MacBookPro15,1.json");
 }

@@ -14,6 +14,7 @@
 #include "tests/foundation/KRTestWait.h"
 #include "tests/monitoring/KRTestUpdateInterval.h"
 
+#include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -336,9 +337,51 @@ TEST_F(KRSensorMonitorTest, StartReadsAtOnceAndSkipsATickWhileTheDeliveryIsPendi
     // A new interval re-times the loop and restarts the counters.
     setInterval(5);
     monitor->settingsDataStoreUpdateFrequencyDidChange(5);
+    EXPECT_EQ(monitor->sensorTimer().interval(), 2);
+    // The restart queued on the main queue, without what it posts in turn.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(store().coreDataStack()->stalenessInterval(), 5);
     EXPECT_EQ(monitor->sensorTimer().interval(), 5);
     EXPECT_EQ(monitor->timerCountForHour(), 0);
+    monitor->sensorTimer().stop();
+}
+
+TEST_F(KRSensorMonitorTest, AFloodOfIntervalNotificationsRestartsOnlyForAChangeAndOnce) {
+    setInterval(10);
+    monitor->setup();
+    const auto stored = row(monitor->allSensors().front()->key(), KRSensorTypeTemperature);
+    store().save();
+    QStringList log;
+    auto recorder = std::make_shared<Recorder>(log, QStringLiteral("r"), stored);
+    monitor->addDelegate(recorder);
+    monitor->start();
+    // The timer's first tick comes at once and is skipped while the start's own read waits.
+    std::this_thread::sleep_for(300ms);
+    KRMainQueue::drain();
+    // Each start reads once at once; the timer's next read is 10 s away.
+    const qsizetype samples = log.size();
+    ASSERT_EQ(samples, 1);
+    store().coreDataStack()->setStalenessInterval(99);
+
+    // Any process of the user can send the notification, as often as it likes.
+    for (int i = 0; i < 1000; ++i) {
+        monitor->settingsDataStoreUpdateFrequencyDidChange(10);
+    }
+    KRMainQueue::drain();
+    EXPECT_EQ(log.size(), samples);
+    EXPECT_EQ(store().coreDataStack()->stalenessInterval(), 99);
+
+    // Changes that arrive before the restart runs share it, at the interval stored by then.
+    setInterval(5);
+    for (int i = 0; i < 1000; ++i) {
+        monitor->settingsDataStoreUpdateFrequencyDidChange(i % 2 == 0 ? 2 : 5);
+    }
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::sleep_for(300ms);
+    KRMainQueue::drain();
+    EXPECT_EQ(log.size(), samples + 1);
+    EXPECT_EQ(store().coreDataStack()->stalenessInterval(), 5);
+    EXPECT_EQ(monitor->sensorTimer().interval(), 5);
     monitor->sensorTimer().stop();
 }
 

@@ -1,5 +1,8 @@
 #include "platform/iokit/HIDEventSystemClient.h"
 #include "platform/iokit/HIDHwmonProvider.h"
+#include "platform/iokit/KRAppleSMCDriver.h"
+#include "platform/iokit/KRSimulatedSMC.h"
+#include "tests/sensing/SMCTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +66,34 @@ TEST(HIDHwmonProvider, MissingRootOrUnknownUsageGivesNoServices) {
     HIDEventSystemClient missing({std::make_shared<HIDHwmonProvider>(hwmonRoot + "/absent")});
     EXPECT_TRUE(missing.copyServices().empty());
     EXPECT_TRUE(matching(HIDSensorKind::temperaturePage, 99).empty());
+}
+
+TEST(HIDEventSystemClient, HIDSensorsOnlyWhereTheMachineIsAppleSilicon) {
+    const std::string fixtures = KELVARA_SOURCE_DIR "/tests/sensing/fixtures";
+    const std::string appleArm = fixtures + "/apple-arm-host";
+    const std::string otherArm = fixtures + "/arm-board";
+    const auto simulated = [](const char* model) {
+        return std::make_shared<KRSimulatedSMC>(SMCTestMachine::shipped(model),
+                                                KRSimulatedSMC::Options{});
+    };
+    const auto intelMac = std::make_shared<KRAppleSMCDriver>(KRSysfsAccess::system(), "/absent");
+    const auto appleSilicon = simulated("MacBookPro17,1");
+    const auto intel = simulated("MacBookPro13,2");
+    const auto services = [](const HIDEventSystemClient::Providers& providers) {
+        return HIDEventSystemClient(providers).copyServices().size();
+    };
+
+    // The applesmc driver means an Intel Mac, whatever its hardware monitors show.
+    EXPECT_TRUE(HIDEventSystemClient::providersFor(intelMac, appleArm, "aarch64").empty());
+    EXPECT_TRUE(HIDEventSystemClient::providersFor(intelMac, otherArm, "x86_64").empty());
+    // An Apple arm64 machine: its hardware monitors.
+    EXPECT_EQ(services(HIDEventSystemClient::providersFor(intel, appleArm, "aarch64")), 12u);
+    EXPECT_EQ(services(HIDEventSystemClient::providersFor(nullptr, appleArm, "aarch64")), 12u);
+    // Another arm64 board, or an Apple device tree on another processor, is no Apple Silicon.
+    EXPECT_TRUE(HIDEventSystemClient::providersFor(nullptr, otherArm, "aarch64").empty());
+    EXPECT_TRUE(HIDEventSystemClient::providersFor(nullptr, appleArm, "x86_64").empty());
+    // A simulated Mac by its profile's processor.
+    EXPECT_EQ(services(HIDEventSystemClient::providersFor(appleSilicon, otherArm, "x86_64")),
+              appleSilicon->profile().hidSensors.size());
+    EXPECT_TRUE(HIDEventSystemClient::providersFor(intel, otherArm, "x86_64").empty());
 }

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -202,8 +203,47 @@ TEST(KRCPUProcessReaderTests, ParsesTheProcessListing) {
         KRCPUProcessReader::processesFromOutput(QStringLiteral("  PID  %CPU COMM\n"), 5).empty());
 }
 
+// A process of a desktop application carries its name and icon; others have neither.
+TEST(KRCPUProcessReaderTests, ApplicationsNameTheirProcesses) {
+    QTemporaryDir root;
+    const auto write = [&](const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(root.filePath(path)).path());
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write(QStringLiteral("proc/uptime"), "100.00 50.00\n");
+    write(QStringLiteral("proc/41/stat"), "41 (gnome-text-edit) S 1 1 1 0 -1 0 0 0 0 0 2000 0 0 0 "
+                                          "20 0 1 0 10 0 0\n");
+    write(QStringLiteral("proc/41/cgroup"), "0::/user.slice/user-1000.slice/user@1000.service/"
+                                            "app.slice/app-gnome-org.gnome.TextEditor-41.scope\n");
+    write(QStringLiteral("proc/42/stat"), "42 (kworker/0:1) S 2 0 0 0 -1 0 0 0 0 0 1000 0 0 0 "
+                                          "20 0 1 0 10 0 0\n");
+    write(QStringLiteral("proc/42/cgroup"), "0::/\n");
+    const KRHostSource source(root.path());
+    const QString applications = QStringLiteral(KELVARA_SOURCE_DIR "/tests/fixtures/applications");
+    KRCPUProcessReader reader(
+        std::make_shared<KRProcessTable>(source),
+        std::make_shared<KRDesktopApplications>(
+            source, QStringList{applications + QStringLiteral("/system")}, QStringLiteral("de")));
+    auto collector = std::make_shared<Collector>();
+    reader.setDelegate(collector);
+    reader.read();
+    ASSERT_EQ(collector->results.size(), 1u);
+    const auto& processes = collector->last<std::vector<KRCPUProcess>>();
+    ASSERT_EQ(processes.size(), 2u);
+    EXPECT_EQ(processes[0].pid, 41);
+    EXPECT_EQ(processes[0].command, QStringLiteral("gnome-text-edit"));
+    EXPECT_EQ(processes[0].name, QStringLiteral("Texteditor"));
+    EXPECT_EQ(processes[0].iconName, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_TRUE(processes[1].name.isNull());
+    EXPECT_TRUE(processes[1].iconName.isNull());
+}
+
 TEST(KRCPUProcessReaderTests, ReadsThisMachinesProcesses) {
-    KRCPUProcessReader reader(std::make_shared<KRProcessTable>(KRHostSource(QStringLiteral("/"))));
+    const KRHostSource host(QStringLiteral("/"));
+    KRCPUProcessReader reader(std::make_shared<KRProcessTable>(host),
+                              std::make_shared<KRDesktopApplications>(host, QStringList()));
     auto collector = std::make_shared<Collector>();
     reader.setDelegate(collector);
     reader.setNumberOfProcesses(0);

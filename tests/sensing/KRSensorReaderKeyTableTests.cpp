@@ -3,55 +3,26 @@
 #include "core/sensing/KRSensorReaderValues.h"
 #include "platform/iokit/KRIOService.h"
 #include "platform/iokit/KRMachineProfile.h"
+#include "platform/iokit/KRSMCValueCodec.h"
 #include "platform/iokit/KRSimulatedSMC.h"
+#include "tests/support/KRTestKeyTables.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QSet>
 
 #include <limits>
 
 namespace {
 
-struct TableKey {
-    QString key;
-    QString type;
-    int size;
-};
-
-// The keys of a real Mac's SMC key table, in table order.
-std::vector<TableKey> readKeyTable(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
-    static const QRegularExpression line(
-        R"(^\[(.{4})\] type \[(.{4})\] [0-9A-F]+ len \[\s*(\d+)\])");
-    std::vector<TableKey> keys;
-    while (!file.atEnd()) {
-        const QString text = QString::fromLatin1(file.readLine());
-        if (text.startsWith(QStringLiteral("Key values"))) {
-            break;
-        }
-        const auto match = line.match(text);
-        if (match.hasMatch()) {
-            keys.push_back({match.captured(1), match.captured(2), match.captured(3).toInt()});
-        }
-    }
-    return keys;
-}
-
 // The pairs of data type and size the SMC client decodes.
-bool isDecodable(const TableKey& key) {
-    static const QSet<QString> twoByteTypes = {
-        "fp1f", "fp4c", "fp5b", "fp6a", "fp79", "fp88", "fpa6", "fpc4", "fpe2", "sp1e", "sp3c",
-        "sp4b", "sp5a", "sp69", "sp78", "sp87", "sp96", "spb4", "spf0", "si16", "{pwm"};
+bool isDecodable(const KRTestKeyTables::Key& key) {
     if (key.type == "ui8 " || key.type == "ui16" || key.type == "ui32") {
         return key.size <= 4;
     }
     return (key.size == 4 && key.type == "flt ") || (key.size == 1 && key.type == "si8 ") ||
-           (key.size == 2 && twoByteTypes.contains(key.type)) || key.size == 0;
+           (key.size == 2 && (key.type == "{pwm" || key.type == "si16")) ||
+           KRSMCValueCodec::fixedPoint(key.type, key.size) || key.size == 0;
 }
 
 KRSensorType typeOfKey(const QString& key) {
@@ -115,13 +86,13 @@ const KRSensor* find(const KRSensorReader::SensorList& sensors, const QString& k
 
 } // namespace
 
-class KRSensorReaderKeyTable : public testing::TestWithParam<const char*> {};
+class KRSensorReaderKeyTable : public testing::TestWithParam<std::string> {};
 
 TEST_P(KRSensorReaderKeyTable, ListAgreesWithTheKeyTable) {
-    const QString model = QString::fromLatin1(GetParam());
+    const std::string model = GetParam();
     std::string error;
-    auto profile = KRMachineProfile::load(
-        KELVARA_SOURCE_DIR "/resources/machines/" + model.toStdString() + ".json", error);
+    auto profile =
+        KRMachineProfile::load(KELVARA_SOURCE_DIR "/resources/machines/" + model + ".json", error);
     ASSERT_TRUE(profile) << error;
     const auto shared = std::make_shared<const KRMachineProfile>(std::move(*profile));
     KRIOService::setSMCDevice(std::make_shared<KRSimulatedSMC>(shared, KRSimulatedSMC::Options{}));
@@ -133,19 +104,18 @@ TEST_P(KRSensorReaderKeyTable, ListAgreesWithTheKeyTable) {
     // The readable sensor keys by the table: a sensor prefix, a decodable type and a value the
     // sensor's type accepts.
     QStringList readable;
-    for (const TableKey& key : readKeyTable(
-             KELVARA_SOURCE_DIR "/tests/sensing/fixtures/smc-keytables/" + model + ".txt")) {
-        if (!QStringLiteral("TVPI").contains(key.key.at(0)) || !isDecodable(key)) {
+    for (const KRTestKeyTables::Key& tableKey : KRTestKeyTables::read(model)) {
+        const QString key = QString::fromStdString(tableKey.name);
+        if (!QStringLiteral("TVPI").contains(key.at(0)) || !isDecodable(tableKey)) {
             continue;
         }
-        const auto value = reader->smc().rawValueByKey(key.key);
-        const KRSensorType type = typeOfKey(key.key);
-        if (value && KRSensor::instanceWithKey(key.key, key.key, key.key, *value, 0,
-                                               type == KRSensorTypeTemperature ? 110 : 0, type,
-                                               KRSensorGroupOther, KRSensorPlatformAll,
-                                               KRSensorSourceSMC, false)
+        const auto value = reader->smc().rawValueByKey(key);
+        const KRSensorType type = typeOfKey(key);
+        if (value && KRSensor::instanceWithKey(
+                         key, key, key, *value, 0, type == KRSensorTypeTemperature ? 110 : 0, type,
+                         KRSensorGroupOther, KRSensorPlatformAll, KRSensorSourceSMC, false)
                          ->isValidValue()) {
-            readable << key.key;
+            readable << key;
         }
     }
     ASSERT_FALSE(readable.isEmpty());
@@ -196,9 +166,5 @@ TEST_P(KRSensorReaderKeyTable, ListAgreesWithTheKeyTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealMacs, KRSensorReaderKeyTable,
-                         testing::Values("MacBookAir7,2", "MacBookPro11,5", "MacBookPro13,2"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), ',', '_');
-                             return name;
-                         });
+                         testing::ValuesIn(KRTestKeyTables::models()),
+                         [](const auto& info) { return KRTestKeyTables::testName(info.param); });

@@ -10,6 +10,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -180,6 +182,9 @@ TEST(KRSystemDeviceTests, LinuxHostFacts) {
     EXPECT_EQ(device.osInfo()->versionString(), QStringLiteral("6.1.0"));
     EXPECT_EQ(device.osInfo()->name(), QStringLiteral("Unknown"));
     EXPECT_FALSE(device.osInfo()->build.isEmpty());
+    EXPECT_EQ(device.osInfo()->systemName, QStringLiteral("Kelvara Test Linux"));
+    EXPECT_EQ(device.osInfo()->prettyName, QStringLiteral("Kelvara Test Linux 3 (\"fixture\")"));
+    EXPECT_EQ(device.osInfo()->kernelRelease, QStringLiteral("6.1.0-18-amd64"));
 }
 
 TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
@@ -194,12 +199,44 @@ TEST(KRSystemDeviceTests, MachineWithoutFactsStillDescribesItself) {
     EXPECT_FALSE(device.diskInfo());
     EXPECT_EQ(device.batteryInfo()->health(), 0);
     EXPECT_EQ(device.memoryInfo()->physicalMemory, QStringLiteral("0 bytes"));
+    EXPECT_EQ(device.osInfo()->prettyName, QStringLiteral("Linux"));
+    EXPECT_TRUE(device.osInfo()->kernelRelease.isEmpty());
 
     // A failed graphics query is kept: a bus that appears later is not looked at again.
     EXPECT_FALSE(device.gpuInfos());
     QDir(root.path()).mkpath(QStringLiteral("sys/bus/pci/devices"));
     EXPECT_TRUE(device.getGPUInfo());
     EXPECT_FALSE(device.gpuInfos());
+}
+
+QStringList& loggedLines() {
+    static QStringList lines;
+    return lines;
+}
+
+// The two error lines name what went wrong: a missing source, or one that cannot be read.
+TEST(KRSystemDeviceTests, ErrorLinesTellTheRealError) {
+    QTemporaryDir missing;
+    QTemporaryDir unreadable;
+    // Folders where the process facts should be files: reading them fails.
+    QDir(unreadable.path()).mkpath(QStringLiteral("proc/stat"));
+    QDir(unreadable.path()).mkpath(QStringLiteral("proc/cpuinfo"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            loggedLines() << message;
+        });
+    for (const QTemporaryDir* root : {&missing, &unreadable}) {
+        KRSystemDevice device{KRHostSource(root->path())};
+        device.hasHyperthreadingCores();
+    }
+    qInstallMessageHandler(previous);
+    const QString absent = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString folder = QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error getting boot time: ") + absent));
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error during sysctlbyname: ") + absent));
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error getting boot time: ") + folder))
+        << loggedLines().join('\n').toStdString();
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("Error during sysctlbyname: ") + folder));
 }
 
 TEST(KRSystemDeviceTests, TheSimulatedMacDescribesItself) {

@@ -1,3 +1,6 @@
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -7,6 +10,8 @@ namespace {
 struct ToolRun {
     int exitCode;
     QStringList lines;
+    QString standardError;
+    bool crashed;
 };
 
 // Runs the program scripts/run.sh starts, on the machine the profile names.
@@ -18,7 +23,9 @@ ToolRun listSensors(const QString& machine) {
     process.start(KELVARA_BINARY_DIR "/tools/sensors/kelvara-sensors", {});
     EXPECT_TRUE(process.waitForFinished(60000));
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    return {process.exitCode(), output.split('\n', Qt::SkipEmptyParts)};
+    return {process.exitCode(), output.split('\n', Qt::SkipEmptyParts),
+            QString::fromUtf8(process.readAllStandardError()),
+            process.exitStatus() != QProcess::NormalExit};
 }
 
 } // namespace
@@ -41,4 +48,24 @@ TEST(KelvaraSensorsTool, ListsTheChosenMachinesSensors) {
     const ToolRun missing = listSensors("NoSuchMac1,1");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.lines, QStringList({"Error: no SMC found"}));
+}
+
+TEST(KelvaraSensorsTool, AWrongTypedProfileIsAClearErrorNotACrash) {
+    QFile original(KELVARA_SOURCE_DIR "/resources/machines/MacBookPro15,1.json");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QJsonObject profile = QJsonDocument::fromJson(original.readAll()).object();
+    QJsonObject identity = profile.value("identity").toObject();
+    identity.insert("machine_name", 13);
+    profile.insert("identity", identity);
+    const QString path = qEnvironmentVariable("KELVARA_TEST_HOME") + "/wrong.json";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profile).toJson());
+    file.close();
+
+    const ToolRun run = listSensors(path);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.standardError.contains("\"identity.machine_name\" is not a string"))
+        << run.standardError.toStdString();
 }

@@ -78,6 +78,20 @@ TEST(SMC, DecodesEveryType) {
         {"fp88", 2, {0x01, 0x80}, 1.5f},
         {"fpa6", 2, {0x00, 0x40}, 1.0f},
         {"fpc4", 2, {0xFF, 0xF0}, 4095.0f},
+        // The rest of the family, by its integer and fraction bits.
+        {"sp2d", 2, {0x60, 0x00}, 3.0f},  // a 3 V rail
+        {"sp2d", 2, {0xA0, 0x00}, -3.0f}, // signed
+        {"spa5", 2, {0x03, 0x20}, 25.0f}, // 800 / 32
+        {"spd2", 2, {0x00, 0x7A}, 30.5f}, // 122 / 4
+        {"fp2e", 2, {0x40, 0x00}, 1.0f},  // 16384 / 16384
+        {"fpf1", 2, {0xFF, 0xFF}, 32767.5f},
+        {"fp44", 1, {0x18}, 1.5f},              // one byte: 4 + 4 bits
+        {"sp34", 1, {0xF8}, -0.5f},             // one byte: sign + 3 + 4 bits
+        {"sp2d", 4, {0x60, 0x00, 0, 0}, -1.0f}, // the bits do not fill the size
+        {"sp78", 1, {0x2D}, -1.0f},
+        {"fp88", 3, {0x01, 0x80, 0}, -1.0f},
+        {"spg0", 2, {0x00, 0x10}, -1.0f}, // not a hexadecimal digit
+        {"spA5", 2, {0x03, 0x20}, -1.0f}, // types are lower case
         {"flag", 1, {0x01}, -1.0f},
         {"hex_", 0, {}, 0.0f}, // nothing to decode
         {"sp78", 0, {0x2D, 0x80}, 0.0f},

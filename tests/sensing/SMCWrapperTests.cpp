@@ -2,6 +2,7 @@
 
 #include "SMCTestDevice.h"
 #include "core/sensing/SMC.h"
+#include "tests/support/KRTestKeyTables.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(SMCWrapper, ConnectionLivesWhileAnyWrapperDoes) {
 
 // Discovery on the machines built from real key tables: fans first, then every sensor key of
 // the table in table order, less the keys whose values do not decode.
-class SMCWrapperOnRealKeyTables : public testing::TestWithParam<const char*> {};
+class SMCWrapperOnRealKeyTables : public testing::TestWithParam<std::string> {};
 
 TEST_P(SMCWrapperOnRealKeyTables, DiscoversFansThenSensorKeysInTableOrder) {
     const auto profile = SMCTestMachine::shipped(GetParam());
@@ -235,9 +236,5 @@ TEST_P(SMCWrapperOnRealKeyTables, DiscoversFansThenSensorKeysInTableOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, SMCWrapperOnRealKeyTables,
-                         testing::Values("MacBookPro13,2", "MacBookPro11,5", "MacBookAir7,2"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), ',', '_');
-                             return name;
-                         });
+                         testing::ValuesIn(KRTestKeyTables::models()),
+                         [](const auto& info) { return KRTestKeyTables::testName(info.param); });

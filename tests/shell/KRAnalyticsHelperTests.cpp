@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
@@ -16,8 +17,8 @@
 
 namespace {
 
-QList<QJsonObject> sinkLines() {
-    QFile file(KRTelemetrySink::shared().path());
+QList<QJsonObject> sinkLines(const QString& path = KRTelemetrySink::shared().path()) {
+    QFile file(path);
     QList<QJsonObject> lines;
     if (!file.open(QIODevice::ReadOnly)) {
         return lines;
@@ -31,6 +32,36 @@ QList<QJsonObject> sinkLines() {
 }
 
 } // namespace
+
+// The main and the menu-bar application write one file; it never grows past its maximum, and
+// the previous file holds the events before it.
+TEST(KRTelemetrySink, FileIsCappedWithOnePreviousFileKept) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("usage-events.jsonl"));
+    constexpr qint64 maximum = 4096;
+    KRTelemetrySink main(path, maximum);
+    KRTelemetrySink menu(path, maximum);
+    for (int i = 0; i < 300; ++i) {
+        (i % 2 ? menu : main)
+            .record(QStringLiteral("usage"), QStringLiteral("[Test] Event"),
+                    {{QStringLiteral("value"), QString::number(i)}});
+    }
+    EXPECT_LE(QFileInfo(path).size(), maximum);
+    EXPECT_LE(QFileInfo(main.previousPath()).size(), maximum);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+
+    // Whole lines, in order, the latest events without a gap between the two files.
+    QList<int> numbers;
+    for (const QString& file : {main.previousPath(), path}) {
+        for (const QJsonObject& line : sinkLines(file)) {
+            numbers << line.value("properties").toObject().value("value").toString().toInt();
+        }
+    }
+    ASSERT_GT(numbers.size(), 40);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        EXPECT_EQ(numbers[i], 300 - numbers.size() + i);
+    }
+}
 
 // One process, one start: the components are process-wide.
 TEST(KRAnalyticsHelper, RecordsStartsAndEventsInOrderOnBothServices) {

@@ -42,6 +42,7 @@ public:
     void setupUI() override { calls << "setupUI"; }
     void localizeUI() override { calls << "localizeUI"; }
     void updateUI() override { calls << "updateUI"; }
+    void viewWillAppear() override { calls << "viewWillAppear"; }
     QStringList calls;
 };
 
@@ -120,6 +121,17 @@ TEST(KRViewLifecycle, LanguageAndThemeChangesReachViewsAndControllers) {
     postAndWait({kTheme});
     EXPECT_TRUE(view->calls.isEmpty());
     EXPECT_EQ(controller->calls, QStringList{"updateUI"});
+}
+
+TEST(KRViewLifecycle, ControllersHearOfEveryShowing) {
+    auto controller = KRTwoPhase::make<RecordingController>();
+    controller->calls.clear();
+    controller->setAttribute(Qt::WA_DontShowOnScreen);
+    controller->show();
+    EXPECT_EQ(controller->calls, QStringList{"viewWillAppear"});
+    controller->hide();
+    controller->show();
+    EXPECT_EQ(controller->calls, (QStringList{"viewWillAppear", "viewWillAppear"}));
 }
 
 TEST(KRViewLifecycle, ReleasedViewsHearNothing) {

@@ -9,12 +9,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -157,4 +159,39 @@ TEST(StoreCrash, WritersInSeveralProcessesAtOnceLoseNoWrite) {
     EXPECT_EQ(integrityOf(db), QStringLiteral("ok"));
     EXPECT_EQ(storedValues(db).size(), static_cast<std::size_t>(kWriters * kSaves));
     sqlite3_close(db);
+}
+
+// Connections that open one new store at the same moment race to switch it to WAL; each of them
+// must get the store.
+TEST(StoreCrash, ConnectionsOpeningANewStoreAtOnceAllGetIt) {
+    if (std::getenv(kWriterEnv)) {
+        return;
+    }
+    constexpr int kRounds = 60;
+    constexpr int kConnections = 4;
+    int refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Database.sqlite"));
+        std::atomic<int> waiting{kConnections};
+        std::atomic<int> opened{0};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < kConnections; ++c) {
+            threads.emplace_back([&] {
+                auto coordinator = std::make_shared<KRStoreCoordinator>(storeTestModel(1));
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                    std::this_thread::yield();
+                }
+                if (coordinator->addStore(path)) {
+                    opened.fetch_add(1);
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        refused += kConnections - opened.load();
+    }
+    EXPECT_EQ(refused, 0);
 }

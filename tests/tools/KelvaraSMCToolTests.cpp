@@ -2,10 +2,16 @@
 #include "platform/iokit/KRMachineProfile.h"
 #include "platform/iokit/KRSimulatedSMC.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,10 +22,12 @@ struct ToolRun {
     QString standardError;
 };
 
-ToolRun runTool(const QString& machine, const QStringList& arguments) {
+ToolRun runTool(const QString& machine, const QStringList& arguments,
+                const QString& runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR")) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KELVARA_MACHINE", machine);
+    environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
     process.setProcessEnvironment(environment);
     process.start(KELVARA_SMC_TOOL, arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -88,4 +96,49 @@ TEST(KelvaraSMCTool, WritesTheSimulatedMacsFansForEveryProcess) {
 
     ASSERT_EQ(runTool("MacBookPro13,2", {"-k", "F0Mn", "-w", "1f40"}).exitCode, 0);
     EXPECT_DOUBLE_EQ(fanStateOf("MacBookPro13,2").fans[0].minimum, 2000);
+}
+
+TEST(KelvaraSMCTool, FailsWithTheReasonWhenTheWriteWouldReachNoOtherProcess) {
+    const QString home = qEnvironmentVariable("KELVARA_TEST_HOME");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QByteArray state = QFile::encodeName(runtime + "/kelvara/smc-MacBookPro15,1.json");
+    const QByteArray open = QFile::encodeName(home + "/open");
+    ASSERT_EQ(::mkdir(open.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(open.constData(), 0755), 0);
+    const QByteArray elsewhere = QFile::encodeName(home + "/elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.constData(), 0700), 0);
+    const QByteArray linked = QFile::encodeName(home + "/linked");
+    ASSERT_EQ(::mkdir(linked.constData(), 0700), 0);
+    ASSERT_EQ(::symlink(elsewhere.constData(), linked + "/kelvara"), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime + "/kelvara").constData(), 0700), 0);
+    struct Case {
+        const char* what;
+        QString runtimeFolder;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"relative runtime folder", "run/user", [] {}, "is not an absolute path"},
+        {"open runtime folder", QFile::decodeName(open), [] {}, "not 0700"},
+        {"state folder a link", QFile::decodeName(linked), [] {}, "/kelvara cannot be used"},
+        {"state file a link", runtime,
+         [&] { ASSERT_EQ(::symlink(elsewhere + "/state", state.constData()), 0); },
+         "it is a symbolic link"},
+        {"state file a FIFO", runtime, [&] { ASSERT_EQ(::mkfifo(state.constData(), 0600), 0); },
+         "is not a regular file"},
+        {"state file a folder", runtime, [&] { ASSERT_EQ(::mkdir(state.constData(), 0700), 0); },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        ::unlink(state.constData());
+        ::rmdir(state.constData());
+        c.make();
+        const ToolRun run = runTool("MacBookPro15,1", {"-k", "F0Md", "-w", "01"}, c.runtimeFolder);
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_TRUE(run.standardError.startsWith("Kelvara SMC: the write of F0Md went nowhere: "))
+            << c.what << ": " << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(c.reason))
+            << c.what << ": " << run.standardError.toStdString();
+    }
+    EXPECT_TRUE(QDir(QFile::decodeName(elsewhere)).isEmpty());
 }

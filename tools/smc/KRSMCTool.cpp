@@ -117,8 +117,10 @@ bool KRSMCTool::write(const std::shared_ptr<KRSMCDevice>& device, const Request&
         return false;
     }
     if (output.result != SMCResultSuccess) {
-        error = "the SMC refused the write of " + request.key + " (status " +
-                std::to_string(output.result) + ")";
+        const std::string reason = device->failureReason();
+        error = reason.empty() ? "the SMC refused the write of " + request.key + " (status " +
+                                     std::to_string(output.result) + ")"
+                               : "the write of " + request.key + " went nowhere: " + reason;
         return false;
     }
     return true;
