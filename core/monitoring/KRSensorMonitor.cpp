@@ -265,10 +265,11 @@ void KRSensorMonitor::removeOutOfDateGraphPoints() {
     const P otherRange = P::equal(range, QVariant()) ||
                          P::compare(range, P::Operator::Less, kHourRange) ||
                          P::compare(range, P::Operator::Greater, kWeekRange);
+    const double weekCutOff = cutOff(date, kWeekRange);
     const P outOfDate = (P::equal(range, kHourRange) && olderThan(cutOff(date, kHourRange))) ||
                         (P::equal(range, kDayRange) && olderThan(cutOff(date, kDayRange))) ||
-                        (P::equal(range, kWeekRange) && olderThan(cutOff(date, kWeekRange))) ||
-                        (otherRange && olderThan(cutOff(date, kWeekRange)));
+                        (P::equal(range, kWeekRange) && olderThan(weekCutOff)) ||
+                        (otherRange && olderThan(weekCutOff));
     sensorDataStore_->deleteGraphPoints(outOfDate);
 }
 
