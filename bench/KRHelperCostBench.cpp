@@ -274,7 +274,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--fill-week-of-history") == 0) {
         return fillStoreOfUser();
     }
-    benchmark::RegisterBenchmark("Raw", BM_Raw)->Unit(benchmark::kMicrosecond);
+    // Fixed counts: one run each, so callgrind's count of a run divides by its iterations.
+    benchmark::RegisterBenchmark("Raw", BM_Raw)->Unit(benchmark::kMicrosecond)->Iterations(2000);
     benchmark::RegisterBenchmark("SampleLogOff", BM_SampleLogOff)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(kSamples);

@@ -18,7 +18,7 @@ count() {
     QT_QPA_PLATFORM=offscreen dbus-run-session -- valgrind --tool=callgrind \
         --callgrind-out-file="$work/out" --collect-atstart=no "--toggle-collect=*BM_${name}*" \
         "$bench" --model="$machine" --without-history --benchmark_filter="^${name}" \
-        --benchmark_min_time=0.01 --benchmark_color=false > "$work/log" 2>&1
+        --benchmark_color=false > "$work/log" 2>&1
     local total iterations
     total=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
     # name, time, unit, processor time, unit, iterations

@@ -254,8 +254,9 @@ QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,
         if (!row) {
             continue;
         }
-        text += field(KRSensorFormatter::stringValueFromSensor(*row));
-        if (!row->isNormalCondition()) {
+        const qint16 type = row->categoryType();
+        text += field(KRSensorFormatter::stringValueFromSensor(*row, type));
+        if (!row->isNormalConditionForCategoryType(type)) {
             text += QStringLiteral(" (%1)").arg(
                 field(KRSensorFormatter::statusDisplayFromSensor(*row)));
         }
