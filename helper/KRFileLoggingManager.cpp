@@ -152,14 +152,14 @@ void KRFileLoggingManager::start() {
     // in the file of the other day.
     const QDateTime time = now();
     const QString name = QFileInfo(path).fileName();
-    if (settingsDataStore_->fileLoggingResetMode() != KRFileLoggingResetModeEveryDay) {
+    const quint32 resetMode = settingsDataStore_->fileLoggingResetMode();
+    if (resetMode != KRFileLoggingResetModeEveryDay) {
         const QString logName = kLogBaseName + QStringLiteral(".csv");
         if (name != logName) {
             path = siblingPath(path, logName);
             settingsDataStore_->setFileLoggingPath(path);
         }
-        if (settingsDataStore_->fileLoggingResetMode() == KRFileLoggingResetModeOnAppStartup &&
-            !didResetOnStartup_) {
+        if (resetMode == KRFileLoggingResetModeOnAppStartup && !didResetOnStartup_) {
             didResetOnStartup_ = true;
             removeLogFile(path);
         }
@@ -195,7 +195,9 @@ void KRFileLoggingManager::writeRow(const QString& path, const QDateTime& now) {
     bool written = false;
     if (log.fd >= 0) {
         written = writeBytes(log.fd, text(keys, false, now).toUtf8());
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+        if (!written) {
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+        }
         ::close(log.fd);
     } else if (log.missing) {
         written = createLog(path, text(keys, true, now).toUtf8(), problem);

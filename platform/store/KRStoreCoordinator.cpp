@@ -386,6 +386,7 @@ void KRStoreCoordinator::closeLocked() {
         sqlite3_finalize(cached.statement);
     }
     statements_.clear();
+    forgetWriteStatementsLocked();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -432,6 +433,7 @@ void KRStoreCoordinator::trimStatementsLocked() {
     const auto keep = uses.end() - kStatementCacheSize / 2;
     std::nth_element(uses.begin(), keep, uses.end());
     const quint64 oldestKept = *keep;
+    forgetWriteStatementsLocked();
     for (auto it = statements_.begin(); it != statements_.end();) {
         if (it->lastUse < oldestKept) {
             sqlite3_finalize(it->statement);
@@ -533,19 +535,31 @@ const std::pair<QString, QString>& KRStoreCoordinator::appendSql(const Append& a
     return it->second;
 }
 
-const QString& KRStoreCoordinator::writeSql(const Write& write) {
+sqlite3_stmt* KRStoreCoordinator::writeStatementLocked(const Write& write, QString* error) {
     // The shape of a write: its kind and which columns it sets (a wider entity than the mask
-    // holds is built each time).
+    // holds is built each time). Its statement is kept with it, so a save does not look each
+    // write's text up again.
     quint64 mask = 0;
     const bool cached = write.entity->columns().size() <= 64;
     for (const auto& [column, value] : write.columns) {
         mask |= cached ? quint64(1) << column : 0;
     }
     const auto key = std::make_tuple(write.entity, static_cast<int>(write.kind), mask);
-    auto it = cached ? writeTexts_.find(key) : writeTexts_.end();
-    if (it != writeTexts_.end()) {
-        return it->second;
+    auto it = cached ? writeShapes_.find(key) : writeShapes_.end();
+    if (it == writeShapes_.end()) {
+        QString sql = writeSql(write);
+        if (!cached) {
+            return prepareLocked(sql, error);
+        }
+        it = writeShapes_.emplace(key, WriteShape{std::move(sql), nullptr}).first;
     }
+    if (!it->second.statement) {
+        it->second.statement = prepareLocked(it->second.sql, error);
+    }
+    return it->second.statement;
+}
+
+QString KRStoreCoordinator::writeSql(const Write& write) const {
     const auto& columns = write.entity->columns();
     const QString table = quoted(write.entity->name());
     QString sql;
@@ -574,11 +588,13 @@ const QString& KRStoreCoordinator::writeSql(const Write& write) {
         sql = QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(table);
         break;
     }
-    if (!cached) {
-        uncachedWrite_ = std::move(sql);
-        return uncachedWrite_;
+    return sql;
+}
+
+void KRStoreCoordinator::forgetWriteStatementsLocked() {
+    for (auto& [key, shape] : writeShapes_) {
+        shape.statement = nullptr;
     }
-    return writeTexts_.emplace(key, std::move(sql)).first->second;
 }
 
 std::optional<std::vector<KRStoreCoordinator::Row>> KRStoreCoordinator::fetchRows(
@@ -778,7 +794,7 @@ bool KRStoreCoordinator::commit(const std::vector<Write>& writes, std::vector<Ap
     }
     std::vector<qint64> gone;
     const auto execute = [&](const Write& write, const Append* placed) {
-        sqlite3_stmt* statement = prepareLocked(writeSql(write), error);
+        sqlite3_stmt* statement = writeStatementLocked(write, error);
         if (!statement) {
             return false;
         }

@@ -110,7 +110,9 @@ private:
     bool stepAllLocked(sqlite3_stmt* statement, QString* error);
     // Texts built once per entity and shape.
     const QString& selectSql(const KREntityDescription& entity);
-    const QString& writeSql(const Write& write);
+    QString writeSql(const Write& write) const;
+    sqlite3_stmt* writeStatementLocked(const Write& write, QString* error);
+    void forgetWriteStatementsLocked();
     // The statements that give an appended object its place, and store it.
     const std::pair<QString, QString>& appendSql(const Append& append);
     bool appendWhere(const KREntityDescription& entity, const std::optional<KRPredicate>& predicate,
@@ -128,8 +130,11 @@ private:
     QHash<QString, CachedStatement> statements_;
     quint64 statementUses_ = 0;
     QHash<const KREntityDescription*, QString> selectTexts_;
-    std::map<std::tuple<const KREntityDescription*, int, quint64>, QString> writeTexts_;
-    QString uncachedWrite_;
+    struct WriteShape {
+        QString sql;
+        sqlite3_stmt* statement = nullptr; // owned by statements_; cleared when that lets go
+    };
+    std::map<std::tuple<const KREntityDescription*, int, quint64>, WriteShape> writeShapes_;
     std::map<std::pair<const KREntityDescription*, int>, std::pair<QString, QString>> appendTexts_;
     qint64 nextID_ = 1;
     qint64 reservedEnd_ = 0;
