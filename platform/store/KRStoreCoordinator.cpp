@@ -899,10 +899,7 @@ KRStoreCoordinator::deleteRows(const KREntityDescription& entity,
     }
     std::vector<qint64> ids;
     sqlite3_stmt* statement = prepareLocked(
-        QStringLiteral("DELETE FROM %1 WHERE \"_pk\" IN (SELECT t.\"_pk\" FROM %1 AS t%2) "
-                       "RETURNING \"_pk\"")
-            .arg(table, condition),
-        error);
+        QStringLiteral("DELETE FROM %1 AS t%2 RETURNING \"_pk\"").arg(table, condition), error);
     if (!statement) {
         rollbackLocked();
         return std::nullopt;
