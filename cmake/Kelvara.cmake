@@ -50,3 +50,16 @@ function(kelvara_existing_targets out)
     endforeach()
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# kelvara_link_whole(<target> <libs>...): links every object of the static libraries into the
+# target, also those nothing refers to (classes that register themselves from their own file).
+# The libraries stay ordinary link items elsewhere, so they may also be linked the usual way.
+function(kelvara_link_whole target)
+    foreach(lib ${ARGN})
+        if(TARGET ${lib})
+            target_link_options(${target} PRIVATE
+                "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+            add_dependencies(${target} ${lib})
+        endif()
+    endforeach()
+endfunction()

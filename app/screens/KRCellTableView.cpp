@@ -2,6 +2,7 @@
 
 #include "app/shell/KRShadowBox.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLayout>
@@ -27,6 +28,7 @@ KRCellTableView::KRCellTableView(QWidget* parent)
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
     viewport()->setAutoFillBackground(false);
+    connect(this, &QAbstractItemView::clicked, this, &KRCellTableView::action);
     // The row views draw the selection.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         for (int row = 0; row < numberOfRows(); ++row) {
@@ -73,4 +75,35 @@ KRTableRowView* KRCellTableView::rowViewForRow(int row) const {
         return nullptr;
     }
     return qobject_cast<KRTableRowView*>(indexWidget(model_->index(row, 0)));
+}
+
+int KRCellTableView::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void KRCellTableView::setSelectedRow(int row) {
+    if (row < 0 || row >= numberOfRows()) {
+        clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    selectionModel()->select(index,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void KRCellTableView::keyReleaseEvent(QKeyEvent* event) {
+    QTableView::keyReleaseEvent(event);
+    if (hasFocus() && !event->isAutoRepeat()) {
+        emit action();
+    }
+}
+
+void KRCellTableView::removeCells(KRTableRowView& rowView) {
+    for (QWidget* cell : rowView.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        cell->hide();
+        cell->setParent(nullptr);
+        cell->deleteLater();
+    }
 }

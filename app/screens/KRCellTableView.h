@@ -14,7 +14,10 @@ class QStandardItemModel;
 
 // The data tables of the monitoring screens: one column of rows, each a KRTableRowView in mode 1
 // under the identifier "tableRow" holding one cell, on a clear background. A reload keeps the
-// row views (and their cells) of the rows that stay.
+// row views (and their cells) of the rows that stay. action() says that the user chose a row, by
+// a click or by releasing a key that moved the selection while the table has the focus (tables
+// take no focus unless their owner gives them a focus policy); a selection made from code sends
+// nothing.
 class KRCellTableView : public QTableView {
     Q_OBJECT
 public:
@@ -34,15 +37,27 @@ public:
     int numberOfRows() const;
     KRTableRowView* rowViewForRow(int row) const;
 
-    // The row view's cell of that class, made and pinned into it when it holds none.
+    // -1 when no row is selected.
+    int selectedRow() const;
+    // Selects that row alone; -1 or a row outside the table clears the selection.
+    void setSelectedRow(int row);
+
+    // The row view's cell of that class, made and pinned into it when it holds none; a cell of
+    // another class it held goes.
     template <typename Cell> static Cell& cellIn(KRTableRowView& rowView) {
         if (auto* cell = rowView.findChild<Cell*>(QString(), Qt::FindDirectChildrenOnly)) {
             return *cell;
         }
+        removeCells(rowView);
         Cell* cell = nullptr;
         if constexpr (std::is_base_of_v<KRTableCellView, Cell>) {
             cell = KRTwoPhase::makeChild<Cell>(&rowView);
-            cell->setObjectName(KRTableCellView::cellId<Cell>());
+            // A cell whose table names a fixed identifier goes by that one.
+            if constexpr (requires { Cell::cellIdentifier; }) {
+                cell->setObjectName(Cell::cellIdentifier);
+            } else {
+                cell->setObjectName(KRTableCellView::cellId<Cell>());
+            }
         } else {
             cell = new Cell(&rowView);
             cell->setObjectName(Cell::cellId());
@@ -56,7 +71,16 @@ public:
         return rowView ? rowView->findChild<Cell*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     }
 
+signals:
+    void action();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+
 private:
+    // Later, since the cell may be the one whose signal led here.
+    static void removeCells(KRTableRowView& rowView);
+
     QStandardItemModel* model_;
     int rowSpacing_ = 0;
 };

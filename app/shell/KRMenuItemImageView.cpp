@@ -1,5 +1,9 @@
 #include "app/shell/KRMenuItemImageView.h"
 
+#include "core/data/KRColorExtension.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
 KRMenuItemImageView::KRMenuItemImageView(KRConstructionKey key, const KRMenuItem& menuItem)
@@ -35,7 +39,28 @@ void KRMenuItemImageView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+QImage KRMenuItemImageView::templateImage(const QImage& image, const QColor& color) {
+    if (image.isNull()) {
+        return QImage();
+    }
+    QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(image.devicePixelRatio());
+    tinted.fill(color);
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, image);
+    return tinted;
+}
+
+void KRMenuItemImageView::changeEvent(QEvent* event) {
+    KRMenuItemView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && imageView_) {
+        showImage();
+    }
+}
+
 void KRMenuItemImageView::showImage() {
-    const QImage fitted = fittedImage(image_, size());
+    const QImage fitted =
+        templateImage(fittedImage(image_, size()), KRColorExtension::labelColor());
     imageView_->setPixmap(fitted.isNull() ? QPixmap() : QPixmap::fromImage(fitted));
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/KRApplicationIdentity.h"
 
+#include "platform/foundation/KRAppleEventManager.h"
 #include "platform/foundation/KRBundle.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRWorkspace.h"
@@ -8,11 +9,33 @@
 #include <QtCore/QPointer>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
 
 #include <cstdio>
 
 namespace {
+
 QPointer<KRApplicationIdentity> currentIdentity;
+
+bool callOwner(const QString& bundleIdentifier, const QString& method,
+               const QVariantList& arguments, QString* error) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(bundleIdentifier, KRApplicationIdentity::objectPath,
+                                       KRApplicationIdentity::interfaceName, method);
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        return true;
+    }
+    if (error) {
+        *error = reply.errorMessage().isEmpty()
+                     ? QStringLiteral("no answer from %1").arg(bundleIdentifier)
+                     : reply.errorMessage();
+    }
+    return false;
+}
+
 } // namespace
 
 KRApplicationIdentity::KRApplicationIdentity(QObject* parent) : QObject(parent) {}
@@ -60,6 +83,26 @@ bool KRApplicationIdentity::claim(const QString& bundleIdentifier) {
 
 void KRApplicationIdentity::setQuitHandler(std::function<void()> handler) {
     quitHandler_ = std::move(handler);
+}
+
+bool KRApplicationIdentity::openURLInRunningApplication(const QString& bundleIdentifier,
+                                                        const QString& url, QString* error) {
+    return callOwner(bundleIdentifier, QStringLiteral("OpenURL"), {url}, error);
+}
+
+bool KRApplicationIdentity::reopenRunningApplication(const QString& bundleIdentifier,
+                                                     QString* error) {
+    return callOwner(bundleIdentifier, QStringLiteral("Reopen"), {}, error);
+}
+
+void KRApplicationIdentity::OpenURL(const QString& url) {
+    KRAppleEventManager::shared().dispatch(
+        {KRAppleEventManager::kInternetEventClass, KRAppleEventManager::kGetURLEventID, url});
+}
+
+void KRApplicationIdentity::Reopen() {
+    KRAppleEventManager::shared().dispatch(
+        {KRAppleEventManager::kCoreEventClass, KRAppleEventManager::kReopenApplicationEventID, {}});
 }
 
 void KRApplicationIdentity::Quit() {

@@ -7,7 +7,9 @@
 
 // The identity of a running application: its bundle identifier, claimed as its session-bus
 // name. The name's owner is "the" running application of that identifier; a process that
-// cannot take the name is a second instance. The owner answers Quit on the bus.
+// cannot take the name is a second instance, which hands its request (a URL to open, or only
+// its start) to the owner and ends. The owner answers Quit, OpenURL and Reopen on the bus; the
+// last two become events of KRAppleEventManager.
 class KRApplicationIdentity : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quellar.caldrix.Application")
@@ -30,8 +32,16 @@ public:
     // The identity object of this process, when one has claimed a name.
     static KRApplicationIdentity* current();
 
+    // Asks the owner of the name to open the URL, or to show itself again; false (with the
+    // reason) when no process owns the name or it did not answer.
+    static bool openURLInRunningApplication(const QString& bundleIdentifier, const QString& url,
+                                            QString* error = nullptr);
+    static bool reopenRunningApplication(const QString& bundleIdentifier, QString* error = nullptr);
+
 public slots:
     Q_SCRIPTABLE void Quit();
+    Q_SCRIPTABLE void OpenURL(const QString& url);
+    Q_SCRIPTABLE void Reopen();
 
 private:
     QString claimed_;

@@ -131,6 +131,19 @@ TEST(KRMenuItemImageView, ScalesDownOnlyKeepingProportions) {
     EXPECT_TRUE(KRMenuItemImageView::fittedImage(QImage(), QSize(22, 22)).isNull());
 }
 
+TEST(KRMenuItemImageView, DrawsTheShapeInTheGivenColour) {
+    QImage glyph(4, 1, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    glyph.setPixelColor(1, 0, QColor(0, 0, 0, 255));
+    glyph.setPixelColor(2, 0, QColor(0, 0, 0, 128));
+    const QImage tinted = KRMenuItemImageView::templateImage(glyph, QColor(255, 255, 255));
+    EXPECT_EQ(tinted.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(tinted.pixelColor(1, 0), QColor(255, 255, 255));
+    EXPECT_NEAR(tinted.pixelColor(2, 0).alpha(), 128, 1);
+    EXPECT_EQ(tinted.pixelColor(2, 0).red(), 255);
+    EXPECT_TRUE(KRMenuItemImageView::templateImage(QImage(), Qt::white).isNull());
+}
+
 TEST(KRMenuItemView, PressReachesTheOwner) {
     auto view = KRMenuItemViewBuilder::viewWithMenuItem(item(KRMenuItemTypeSpacer, ""));
     KRMenuItemView* pressed = nullptr;

@@ -1,0 +1,304 @@
+#include "app/screens/KRFanDetailView.h"
+
+#include "app/screens/KRFanControlSettingViewController.h"
+#include "app/screens/KRFanControlSettingViewModel.h"
+#include "app/screens/KRFanControlViewModel.h"
+#include "app/screens/KRFanViewModel.h"
+#include "app/shell/KRAnalyticsHelper.h"
+#include "app/shell/KRSensorMenuViewModel.h"
+#include "core/data/KRDataManager.h"
+#include "core/data/KRFanSetEntity.h"
+#include "core/data/KRLocalized.h"
+#include "core/data/KRSensorDataStore.h"
+#include "core/data/KRSensorEntity.h"
+#include "core/data/KRSettingsDataStore.h"
+#include "platform/ui/KRModalAlert.h"
+#include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRSheet.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidth = 300;
+
+} // namespace
+
+const bool KRFanDetailView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRFanDetailView>(
+    QStringLiteral("KRFanDetailView"), &KRFanDetailView::loadNib);
+
+KRFanDetailView::KRFanDetailView(KRConstructionKey key)
+    : KRView(key),
+      permissionRequest_(&KRPermissionHelper::requestSMCPermissionWithCompletionHandler) {}
+
+KRFanDetailView::~KRFanDetailView() = default;
+
+QWidget* KRFanDetailView::loadNib(KRFanDetailView& owner) {
+    auto* root = new QWidget;
+    auto* columns = new QHBoxLayout(root);
+    columns->setContentsMargins(15, 19, 15, 15);
+    columns->setSpacing(14);
+    auto* fans = new QVBoxLayout;
+    fans->setSpacing(12);
+    owner.sensorListView_ = KRTwoPhase::makeChild<KRSensorListView>(root);
+    owner.sensorListView_->setFixedWidth(kColumnWidth);
+    owner.fanControlView_ = KRTwoPhase::makeChild<KRFanControlView>(root);
+    owner.fanControlView_->setFixedWidth(kColumnWidth);
+    fans->addWidget(owner.sensorListView_, 1);
+    fans->addWidget(owner.fanControlView_);
+    columns->addLayout(fans);
+    auto* detail = new QVBoxLayout;
+    detail->setSpacing(12);
+    owner.tempView_ = KRTwoPhase::makeChild<KRSensorTempView>(root);
+    owner.tempView_->setFixedHeight(110);
+    owner.menuSwitchView_ = KRTwoPhase::makeChild<KRSensorMenuSwitchView>(root);
+    owner.graphView_ = KRTwoPhase::makeChild<KRSensorGraphView>(root);
+    owner.descriptionView_ = KRTwoPhase::makeChild<KRSensorDescriptionView>(root);
+    owner.descriptionView_->setMinimumHeight(84);
+    detail->addWidget(owner.tempView_);
+    detail->addWidget(owner.menuSwitchView_);
+    detail->addWidget(owner.graphView_, 1);
+    detail->addWidget(owner.descriptionView_);
+    columns->addLayout(detail, 1);
+    return root;
+}
+
+void KRFanDetailView::setPermissionRequest(PermissionRequest request) {
+    permissionRequest_ = std::move(request);
+}
+
+void KRFanDetailView::setupUI() {
+    fanControlViewModel_ = KRFanControlViewModel::create();
+    fanMenuViewModel_ = KRSensorMenuViewModel::create();
+    fanViewModel_ = KRFanViewModel::create();
+    QPointer<KRFanDetailView> self(this);
+    const auto redrawPanel = [self](const auto&) {
+        if (self) {
+            self->updateFanControlUI();
+        }
+    };
+    fanControlViewModel_->controlModeBinding().bind(redrawPanel);
+    fanControlViewModel_->manualLinkEnabledBinding().bind(redrawPanel);
+    fanViewModel_->fanSensorsBinding().bind([self](const auto&) {
+        if (self) {
+            self->updateSensorUI();
+        }
+    });
+    sensorListView_->setDelegate(delegateHandle_.as<KRSensorListViewDelegate>(this));
+    graphView_->setDelegate(delegateHandle_.as<KRSensorGraphViewDelegate>(this));
+    fanControlView_->setDelegate(delegateHandle_.as<KRFanControlViewDelegate>(this));
+    menuSwitchView_->setDelegate(delegateHandle_.as<KRSensorMenuSwitchViewDelegate>(this));
+}
+
+void KRFanDetailView::localizeUI() {
+    sensorListView_->setHeaderTitle(
+        KRLocalized::string(QStringLiteral("detail-screen-sensors-section-field")));
+}
+
+void KRFanDetailView::reloadData() {
+    sensors_ = fanViewModel_->fanSensors();
+    selectedSensor_ = sensors_.isEmpty() ? nullptr : sensors_.first();
+    updateUI();
+}
+
+void KRFanDetailView::updateUI() {
+    updateSensorUI();
+    updateDescriptionUI();
+    updateMenuSwitchUI();
+    updateFanControlUI();
+}
+
+void KRFanDetailView::updateSensorUI() {
+    sensorListView_->setSensors(sensors_);
+    sensorListView_->setSelectedSensor(selectedSensor_);
+    sensorListView_->updateUI();
+    updateTempUI();
+    updateGraphUI();
+}
+
+void KRFanDetailView::updateTempUI() {
+    if (selectedSensor_) {
+        tempView_->setSensor(selectedSensor_);
+        tempView_->updateUI();
+    }
+}
+
+void KRFanDetailView::updateGraphUI() {
+    if (selectedSensor_) {
+        graphView_->setTimeRange(KRDataManager::shared().settingsDataStore()->graphTimeRange());
+        graphView_->setSensor(selectedSensor_);
+        graphView_->updateUI();
+    }
+}
+
+void KRFanDetailView::updateDescriptionUI() {
+    descriptionView_->setSensor(selectedSensor_);
+    descriptionView_->updateUI();
+}
+
+void KRFanDetailView::updateMenuSwitchUI() {
+    menuSwitchView_->setSensor(selectedSensor_);
+    menuSwitchView_->setShowInMenuBar(selectedSensor_ &&
+                                      fanMenuViewModel_->isActiveItemById(selectedSensor_->key()));
+    menuSwitchView_->updateUI();
+}
+
+void KRFanDetailView::updateFanControlUI() {
+    fanControlView_->setFanSensors(fanControlViewModel_->fanSensors());
+    fanControlView_->setFanSets(fanControlViewModel_->fanSets());
+    fanControlView_->setManualFanSet(fanControlViewModel_->manualFanSet());
+    fanControlView_->setControlMode(fanControlViewModel_->controlMode());
+    fanControlView_->setManualLinkEnabled(fanControlViewModel_->manualLinkEnabled());
+    fanControlView_->updateUI();
+}
+
+void KRFanDetailView::sensorListViewDidSelectSensor(KRSensorListView*,
+                                                    const std::shared_ptr<KRSensorEntity>& sensor,
+                                                    const QRectF&) {
+    selectedSensor_ = sensor;
+    if (!sensor) {
+        return;
+    }
+    updateTempUI();
+    updateGraphUI();
+    updateDescriptionUI();
+    updateMenuSwitchUI();
+}
+
+void KRFanDetailView::sensorGraphViewDidChangeTimeRange(KRSensorGraphView*, unsigned timeRange) {
+    KRDataManager::shared().settingsDataStore()->setGraphTimeRange(timeRange);
+    updateGraphUI();
+}
+
+void KRFanDetailView::sensorMenuSwitchViewDidChangeValue(KRSensorMenuSwitchView*, bool value) {
+    const QString key = selectedSensor_ ? selectedSensor_->key() : QString();
+    if (!value) {
+        fanMenuViewModel_->removeActiveItemById(key);
+        return;
+    }
+    // A fan the menu bar cannot show leaves the switch off.
+    if (!fanMenuViewModel_->addActiveItemById(key)) {
+        updateMenuSwitchUI();
+        return;
+    }
+    KRAnalyticsHelper::logEvent(
+        QStringLiteral("[Sensor] Show In Menu"),
+        {{QStringLiteral("sensor"), key.isEmpty() ? QStringLiteral("--") : key}});
+}
+
+void KRFanDetailView::fanControlViewEditFanRulesButtonTapped(QObject*) {
+    showFanControlViewControllerWithPreferredMode(fanControlViewModel_->controlMode());
+}
+
+void KRFanDetailView::fanControlViewManualUtilLinkButtonTapped(QAbstractButton* linkButton) {
+    fanControlViewModel_->changeManualLinkEnabled(linkButton && linkButton->isChecked());
+}
+
+void KRFanDetailView::fanControlViewDidChangeFanSpeedWithPercent(
+    double fraction, const std::shared_ptr<KRSensorEntity>& fan) {
+    fanControlViewModel_->changeFanSpeedWithPercent(fraction, fan);
+}
+
+void KRFanDetailView::fanControlViewModeButtonTapped(QComboBox* popUpButton) {
+    const int index =
+        popUpButton ? popUpButton->currentIndex() : KRFanControlView::kSystemItemIndex;
+    QPointer<KRFanDetailView> self(this);
+    permissionRequest_([self, index](bool granted, const std::optional<KRError>& error) {
+        if (!self) {
+            return;
+        }
+        if (!granted) {
+            // The pop-up goes back to the stored mode.
+            self->updateUI();
+            self->showAuthorizationFailedAlert();
+            KRAnalyticsHelper::logEvent(
+                QStringLiteral("[FanControl] Authorization Failed"),
+                {{QStringLiteral("value"),
+                  error ? error->localizedDescription() : QStringLiteral("--")}});
+            return;
+        }
+        self->changeModeForItem(index);
+    });
+}
+
+void KRFanDetailView::changeModeForItem(int index) {
+    const auto fanSets = fanControlViewModel_->fanSets();
+    if (index == KRFanControlView::kSystemItemIndex) {
+        fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlSystem, nullptr);
+        KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Change System Mode"));
+        return;
+    }
+    if (index == KRFanControlView::autoBoostItemIndex(fanSets.size())) {
+        // Without a condition the mode stays; saving the editor with one switches it.
+        if (!fanControlViewModel_->fanConditions().isEmpty()) {
+            fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlAuto, nullptr);
+        } else {
+            updateFanControlUI();
+        }
+        presentFanControlViewController(KRSensorDataStore::FanControlAuto);
+        KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Change AutoBoost Mode"));
+        return;
+    }
+    fanControlViewModel_->changeFanControlMode(
+        KRSensorDataStore::FanControlManual, KRFanControlView::fanSetForItemIndex(index, fanSets));
+    KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Change Manual Mode"));
+}
+
+void KRFanDetailView::showFanControlViewControllerWithPreferredMode(unsigned mode) {
+    QPointer<KRFanDetailView> self(this);
+    permissionRequest_([self, mode](bool granted, const std::optional<KRError>&) {
+        if (!self) {
+            return;
+        }
+        if (granted) {
+            self->presentFanControlViewController(mode);
+        } else {
+            self->showAuthorizationFailedAlert();
+        }
+    });
+}
+
+void KRFanDetailView::presentFanControlViewController(unsigned mode) {
+    QWidget* presenter = hostedViewController_ ? hostedViewController_.data() : this;
+    std::unique_ptr<QWidget> controller = KRNibRegistry::shared().instantiateController(
+        KRFanControlSettingViewController::storyboardName,
+        KRFanControlSettingViewController::storyboardIdentifier);
+    auto* editor = qobject_cast<KRFanControlSettingViewController*>(controller.get());
+    if (!editor) {
+        return;
+    }
+    editor->setDelegate(delegateHandle_.as<KRFanControlSettingViewDelegate>(this));
+    editor->setPreferredMode(mode);
+    QPointer<KRFanControlSettingViewController> sheet(editor);
+    KRSheet::present(std::move(controller), *presenter, [sheet] {
+        if (sheet) {
+            sheet->cancelButtonTapped();
+        }
+    });
+}
+
+void KRFanDetailView::fanControlSettingViewControllerDidSaveData(
+    KRFanControlSettingViewController* editor) {
+    const unsigned mode = editor->preferredMode();
+    std::shared_ptr<KRFanSetEntity> fanSet;
+    // A manual mode whose set the editor removed would point at nothing: it takes the set the
+    // editor showed last, or the first.
+    if (mode == KRSensorDataStore::FanControlManual && !fanControlViewModel_->manualFanSet()) {
+        fanSet = editor->viewModel()->selectedFanSet();
+        const auto fanSets = fanControlViewModel_->fanSets();
+        if (!fanSet || !fanSets.contains(fanSet)) {
+            fanSet = fanSets.isEmpty() ? nullptr : fanSets.first();
+        }
+    }
+    fanControlViewModel_->changeFanControlMode(mode, fanSet);
+}
+
+void KRFanDetailView::showAuthorizationFailedAlert() {
+    KRModalAlert::run(
+        this,
+        {KRModalAlert::Style::Critical,
+         KRLocalized::string(QStringLiteral("authorization-failed-alert-title")),
+         KRLocalized::string(QStringLiteral("fan-control-authorization-failed-alert-message"))});
+}

@@ -1,0 +1,201 @@
+// The built Kelvara.app as the user starts it: on an X server and a session bus of this test
+// alone, from the empty folders the test process has.
+#include "core/data/KRAppLauncher.h"
+#include "core/data/KRFileManagerExtension.h"
+#include "core/data/KRPrefData.h"
+#include "core/data/KRSettingsDataStore.h"
+#include "platform/foundation/KRFileManager.h"
+#include "platform/foundation/KRLaunchServices.h"
+#include "platform/foundation/KRMainQueue.h"
+#include "platform/foundation/KRWorkspace.h"
+#include "platform/launchd/KRLaunchAgentDomain.h"
+#include "tests/data/KRPrivateSessionBus.h"
+#include "tests/foundation/KRTestWait.h"
+#include "tests/helper/KRTestDisplay.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kBuiltBundle = QStringLiteral(KELVARA_BINARY_DIR "/Kelvara.app");
+
+class KRMainAppProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isValid());
+        if (!display.isValid()) {
+            GTEST_SKIP() << "no Xvfb or xdotool";
+        }
+        // A copy of its own: uninstall removes the bundle it runs from.
+        bundle = qEnvironmentVariable("KELVARA_TEST_HOME") + "/Applications/Kelvara.app";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(bundle).path()));
+        QString error;
+        ASSERT_TRUE(KRFileManager::copyItem(kBuiltBundle, bundle, &error)) << error.toStdString();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display.name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        // The bundles read their own resources, and the desktop is none in particular.
+        for (const char* name : {"KELVARA_RESOURCES", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                 "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+    }
+
+    void TearDown() override {
+        // Nothing outlives the test's bus.
+        for (const QString& identifier :
+             {KRAppLauncher::mainAppBundleIdentifier, KRAppLauncher::menuAppBundleIdentifier,
+              KRAppLauncher::helperAppBundleIdentifier}) {
+            KRAppLauncher::terminateApp(identifier, true, nullptr);
+        }
+        if (kelvara.state() != QProcess::NotRunning) {
+            kelvara.kill();
+            kelvara.waitForFinished(5000);
+        }
+    }
+
+    QString executable() const { return bundle + "/Contents/MacOS/Kelvara"; }
+
+    int run(const QString& program, const QStringList& arguments, QString* output = nullptr) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        if (output) {
+            *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        }
+        return process.exitCode();
+    }
+
+    // The ids of the first Kelvara's windows on screen.
+    QStringList visibleWindows() {
+        QString ids;
+        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(kelvara.processId())},
+            &ids);
+        return ids.split('\n', Qt::SkipEmptyParts);
+    }
+
+    bool windowShows(const QString& title) {
+        QString found;
+        return run("xdotool", {"search", "--onlyvisible", "--name", title}, &found) == 0 &&
+               !found.isEmpty();
+    }
+
+    // The store's sensor rows with values of the helper's samples.
+    int sampledSensors() {
+        const QString store =
+            KRFileManagerExtension::appGroupURL().toLocalFile() + "/Database.sqlite";
+        QString count;
+        run("python3",
+            {"-c",
+             "import sqlite3,sys\n"
+             "print(sqlite3.connect(sys.argv[1]).execute("
+             "'select count(*) from Sensor where recordedMaxValue>0').fetchone()[0])\n",
+             store},
+            &count);
+        return count.toInt();
+    }
+
+    KRPrivateSessionBus bus;
+    KRTestDisplay display;
+    QString bundle;
+    QProcessEnvironment environment;
+    QProcess kelvara;
+};
+
+} // namespace
+
+TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUninstalls) {
+    // Open at login is on, so the start adds the helper's launch agent.
+    KRPrefData().setObject(true, KRSettingsDataStore::kOpenAtLoginKey);
+    kelvara.setProcessEnvironment(environment);
+    kelvara.setProcessChannelMode(QProcess::ForwardedChannels);
+    kelvara.start(executable(), {});
+    ASSERT_TRUE(kelvara.waitForStarted(10000));
+
+    const QString installFolder = KRFileManagerExtension::applicationSupportPath();
+    const bool withMenuApp =
+        QFileInfo(bundle + "/Contents/MacOS/" + KRFileManagerExtension::menuAppName).isDir();
+    ASSERT_TRUE(krWaitUntil(
+        [&] {
+            return KRWorkspace::isRunning(KRAppLauncher::mainAppBundleIdentifier) &&
+                   KRWorkspace::isRunning(KRAppLauncher::helperAppBundleIdentifier) &&
+                   (!withMenuApp || KRWorkspace::isRunning(KRAppLauncher::menuAppBundleIdentifier));
+        },
+        90s));
+    EXPECT_TRUE(QFileInfo(installFolder + "/Kelvara Helper.app/Contents/Info.json").isFile());
+    EXPECT_EQ(QFileInfo(installFolder + "/Kelvara Menu.app").isDir(), withMenuApp);
+    EXPECT_TRUE(krWaitUntil([&] { return windowShows("^Kelvara$"); }, 60s));
+    EXPECT_TRUE(krWaitUntil([&] { return sampledSensors() > 0; }, 60s));
+
+    // A second start hands its link to the first and ends; the first opens the fan rules
+    // editor, which Escape closes again.
+    const QStringList windows = visibleWindows();
+    EXPECT_EQ(run(executable(), {"caldrix://fan_rule/2"}), 0);
+    EXPECT_EQ(kelvara.state(), QProcess::Running);
+    QStringList editor;
+    EXPECT_TRUE(krWaitUntil([&] {
+        editor = visibleWindows();
+        for (const QString& window : windows) {
+            editor.removeAll(window);
+        }
+        return editor.size() == 1;
+    }));
+    if (editor.size() == 1) {
+        EXPECT_TRUE(krWaitUntil([&] {
+            run("xdotool", {"windowfocus", "--sync", editor.first(), "key", "Escape"});
+            return visibleWindows() == windows;
+        }));
+    }
+
+    // The desktop sends caldrix links to the entry the application installed.
+    QString handler;
+    EXPECT_EQ(run("xdg-mime", {"query", "default", "x-scheme-handler/caldrix"}, &handler), 0);
+    EXPECT_EQ(handler, "com.quellar.caldrix.desktop");
+    EXPECT_TRUE(QFileInfo(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")).isFile());
+
+    // The session's autostart starts the helper from the entry the application wrote.
+    const KRLaunchAgentDomain agents;
+    ASSERT_TRUE(agents.jobWithLabel("com.quellar.caldrix.helper.agent"));
+    KRAppLauncher::terminateApp(KRAppLauncher::helperAppBundleIdentifier, false, nullptr);
+    ASSERT_FALSE(KRWorkspace::isRunning(KRAppLauncher::helperAppBundleIdentifier));
+    EXPECT_EQ(run("dex", {"--autostart", "--search-paths", agents.folder()}), 0);
+    EXPECT_TRUE(krWaitUntil(
+        [] { return KRWorkspace::isRunning(KRAppLauncher::helperAppBundleIdentifier); }, 60s));
+
+    // Uninstall, from the application menu, confirmed in its alert; keys that came before a
+    // menu or an alert was up are sent again.
+    ASSERT_TRUE(krWaitUntil(
+        [&] {
+            if (windowShows("^Uninstall Kelvara$")) {
+                run("xdotool", {"search", "--onlyvisible", "--name", "^Uninstall Kelvara$",
+                                "windowfocus", "--sync", "key", "alt+u"});
+            } else {
+                run("xdotool", {"search", "--onlyvisible", "--name", "^Kelvara$", "windowfocus",
+                                "--sync", "key", "alt+k"});
+                KRMainQueue::drainFor(1s);
+                run("xdotool", {"key", "u"});
+            }
+            return kelvara.waitForFinished(3000);
+        },
+        120s));
+    EXPECT_EQ(kelvara.exitCode(), 0);
+    EXPECT_FALSE(KRWorkspace::isRunning(KRAppLauncher::helperAppBundleIdentifier));
+    EXPECT_FALSE(KRWorkspace::isRunning(KRAppLauncher::menuAppBundleIdentifier));
+    EXPECT_FALSE(KRFileManager::itemExists(installFolder));
+    EXPECT_FALSE(agents.jobWithLabel("com.quellar.caldrix.helper.agent"));
+    EXPECT_FALSE(KRFileManager::itemExists(bundle));
+    EXPECT_FALSE(
+        KRFileManager::itemExists(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")));
+}

@@ -1,0 +1,83 @@
+#include "platform/foundation/KRMainQueue.h"
+#include "platform/foundation/KRUserDefaults.h"
+#include "platform/update/KRStandardUpdaterController.h"
+#include "platform/update/KRUpdater.h"
+#include "tests/foundation/KRTestWait.h"
+#include "tests/mainapp/KRTestBundles.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+KRUpdater::Result checkOnce(KRUpdater& updater) {
+    std::optional<KRUpdater::Result> result;
+    updater.check([&](const KRUpdater::Result& answer) { result = answer; });
+    EXPECT_TRUE(krWaitUntil([&] { return result.has_value(); }));
+    return result.value_or(KRUpdater::Result{});
+}
+
+} // namespace
+
+// Nothing is read from anywhere unless a feed is set; a set one is read once per check.
+TEST(KRUpdater, ReadsAFeedOnlyWhenOneIsConfigured) {
+    KRUserDefaults defaults("com.example.updater");
+    KRUpdater updater(defaults, 100);
+    EXPECT_EQ(checkOnce(updater).status, KRUpdater::Result::NoFeed);
+
+    QTemporaryDir dir;
+    const QString feed = dir.path() + "/feed.json";
+    defaults.setObject(QUrl::fromLocalFile(feed).toString(), KRUpdater::kFeedURLKey);
+    struct Case {
+        QByteArray text;
+        KRUpdater::Result::Status status;
+    };
+    const Case cases[] = {
+        {R"({"version": "1.1.0", "build": 101, "url": "https://example.org/kelvara"})",
+         KRUpdater::Result::UpdateAvailable},
+        {R"({"version": "1.0.0", "build": 100})", KRUpdater::Result::UpToDate},
+        {R"({"version": "0.9.0", "build": 90})", KRUpdater::Result::UpToDate},
+        {R"({"version": "2.0"})", KRUpdater::Result::Failed},
+        {"not json", KRUpdater::Result::Failed},
+    };
+    for (const Case& c : cases) {
+        krWriteFile(feed, c.text);
+        EXPECT_EQ(checkOnce(updater).status, c.status) << c.text.toStdString();
+    }
+    krWriteFile(feed, R"({"build": 120, "url": "http://plain.example.org"})");
+    const KRUpdater::Result plain = checkOnce(updater);
+    EXPECT_EQ(plain.status, KRUpdater::Result::UpdateAvailable);
+    EXPECT_TRUE(plain.downloadURL.isEmpty());
+
+    // A feed of another scheme is not read, and the check says why.
+    defaults.setObject(QStringLiteral("http://example.org/feed.json"), KRUpdater::kFeedURLKey);
+    const KRUpdater::Result refused = checkOnce(updater);
+    EXPECT_EQ(refused.status, KRUpdater::Result::Failed);
+    EXPECT_TRUE(refused.error.contains("https"));
+}
+
+TEST(KRUpdater, KeepsAutomaticChecksAsASetting) {
+    KRUserDefaults defaults("com.example.updater");
+    KRUpdater updater(defaults, 100);
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(KRUpdater(defaults, 100).automaticallyChecksForUpdates());
+}
+
+TEST(KRStandardUpdaterController, SaysPlainlyThatThereIsNoFeedToCheck) {
+    using Result = KRUpdater::Result;
+    const auto message = [](Result::Status status) {
+        Result result;
+        result.status = status;
+        result.version = "1.1.0";
+        result.build = 110;
+        result.error = "no route";
+        return KRStandardUpdaterController::messageForResult(result, "Kelvara", "1.0.0 (100)");
+    };
+    EXPECT_EQ(message(Result::NoFeed).text, "No update feed is configured.");
+    EXPECT_TRUE(message(Result::NoFeed).informativeText.contains("nothing to check"));
+    EXPECT_EQ(message(Result::UpToDate).text, "Kelvara is up to date.");
+    EXPECT_TRUE(message(Result::UpdateAvailable).informativeText.contains("1.1.0 (110)"));
+    EXPECT_EQ(message(Result::Failed).informativeText, "no route");
+}
