@@ -66,7 +66,6 @@ void KRSensorDetailViewController::updateUI() {
         tabView_->removeTab(0);
         delete item;
     }
-    QList<QPointer<KRSensorDetailView>> detailViews;
     for (const auto& category : sensorViewModel_->validCategories()) {
         if (category->type() == kFanCategory) {
             continue;
@@ -79,10 +78,10 @@ void KRSensorDetailViewController::updateUI() {
         detailView->setCategory(category);
         detailView->updateUI();
         item->installEventFilter(this);
-        detailViews.append(detailView);
+        // Known before the tab is added: a shown tab view resizes the page right away.
+        detailViews_.append(detailView);
         tabView_->addTab(item, category->localizedName());
     }
-    detailViews_ = detailViews;
 }
 
 bool KRSensorDetailViewController::eventFilter(QObject* watched, QEvent* event) {

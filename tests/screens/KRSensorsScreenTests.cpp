@@ -81,6 +81,10 @@ TEST_F(KRSensorsScreenTest, AMachineWithOnlyFansShowsNoTabs) {
     ASSERT_EQ(screen->tabView()->count(), 1);
     EXPECT_EQ(screen->tabView()->widget(0)->objectName(), "Temperature");
     EXPECT_EQ(screen->detailViews().first()->selectedSensor()->key(), "TC0P");
+    // The tab that arrives while the screen is shown fills its page.
+    const QWidget* page = screen->tabView()->widget(0);
+    EXPECT_EQ(screen->detailViews().first()->geometry(),
+              KRSensorDetailViewController::detailFrame(page->rect()));
 }
 
 TEST_F(KRSensorsScreenTest, ChoosingARowShowsItsSensorAndTheRangeIsShared) {
