@@ -13,7 +13,7 @@ class KRSensorEntity;
 
 // One row of a sensor list: the icon of the sensor's group, its name (red while the sensor
 // cannot be read), its value and a level bar with the warning and critical marks of its
-// category.
+// category. The menu-bar application's row is one line, with a light title and a short bar.
 class KRSensorCellView : public KRTableCellView {
     Q_OBJECT
 public:
@@ -47,6 +47,7 @@ public:
 
 private:
     static QWidget* loadNib(KRSensorCellView& owner);
+    static QWidget* loadMenuNib(KRSensorCellView& owner);
     static const bool nibRegistered_;
 
     std::shared_ptr<KRSensorEntity> sensor_;
