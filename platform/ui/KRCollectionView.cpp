@@ -1,6 +1,7 @@
 #include "platform/ui/KRCollectionView.h"
 
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 
 #include <algorithm>
 
@@ -127,7 +128,16 @@ void KRCollectionView::resizeEvent(QResizeEvent* event) {
 }
 
 void KRCollectionView::layoutItems() {
-    layout_ = flowLayout(sizes_, insets_, lineSpacing_, interitemSpacing_, viewport()->width());
+    // The viewport's room as the scroll area will lay it out, whether or not it has yet: less
+    // the vertical scroll bar when the items need more height than there is.
+    const QSize room = maximumViewportSize();
+    layout_ = flowLayout(sizes_, insets_, lineSpacing_, interitemSpacing_, room.width());
+    if (layout_.contentSize.height() > room.height() &&
+        verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        layout_ = flowLayout(sizes_, insets_, lineSpacing_, interitemSpacing_,
+                             std::max(0, room.width() - scrollBar));
+    }
     widget()->resize(layout_.contentSize);
     for (qsizetype i = 0; i < items_.size(); ++i) {
         if (items_.at(i)) {
