@@ -4,6 +4,7 @@
 #include "app/screens/KRFanControlViewModel.h"
 #include "app/screens/KRSensorListViewDelegate.h"
 #include "menubar/KRDropdownViewController.h"
+#include "menubar/KRSensorDropdownDetailViewController.h"
 #include "platform/ui/KRLocalNotificationCenter.h"
 
 #include <QtCore/QPointer>
@@ -14,7 +15,6 @@
 class KRNotificationBlockObserver;
 class KRPopover;
 class KRSensorDataStore;
-class KRSensorDropdownDetailViewController;
 class KRSensorEntity;
 class KRSensorMenuDataStore;
 class KRSensorMenuViewModel;
