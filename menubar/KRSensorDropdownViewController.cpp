@@ -228,7 +228,13 @@ void KRSensorDropdownViewController::showDetailPopoverAtRect(const QRectF& rect,
     detailViewController_->setSensor(selectedSensor_);
     // Open inside the panel's own popover, the detail gets the pointer from it.
     detailPopover_->setOwnerPopover(qobject_cast<KRPopover*>(window()));
-    detailPopover_->showRelativeToRect(rect.toAlignedRect(), view, KRPopover::Edge::MinX);
+    // The row, as wide as the panel's window, so the detail stands clear of the panel's frame.
+    QRect row = rect.toAlignedRect();
+    if (view) {
+        row.setLeft(view->mapFrom(window(), QPoint(0, 0)).x());
+        row.setRight(view->mapFrom(window(), QPoint(window()->width() - 1, 0)).x());
+    }
+    detailPopover_->showRelativeToRect(row, view, KRPopover::Edge::MinX);
     // The lists keep the selection while the pointer goes over to the detail's side.
     const Qt::Edge side =
         detailPopover_->shownEdge() == KRPopover::Edge::MaxX ? Qt::RightEdge : Qt::LeftEdge;

@@ -80,6 +80,7 @@ QWidget* KRSensorCellView::loadMenuNib(KRSensorCellView& owner) {
     owner.titleField_->setTextFormat(Qt::PlainText);
     owner.titleField_->setMinimumWidth(0);
     owner.titleField_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    owner.elidesTitle_ = true;
     owner.indicator_ = new KRLevelIndicator(root);
     owner.indicator_->setFixedSize(kMenuIndicatorWidth, 4);
     owner.valueField_ = new QLabel(root);
@@ -132,6 +133,22 @@ QString KRSensorCellView::iconNameForGroup(int group) {
     }
 }
 
+void KRSensorCellView::resizeEvent(QResizeEvent* event) {
+    KRTableCellView::resizeEvent(event);
+    showTitle();
+}
+
+void KRSensorCellView::showTitle() {
+    if (!elidesTitle_) {
+        titleField_->setText(title_);
+        return;
+    }
+    const QString shown =
+        titleField_->fontMetrics().elidedText(title_, Qt::ElideRight, titleField_->width());
+    titleField_->setText(shown);
+    titleField_->setToolTip(shown == title_ ? QString() : title_);
+}
+
 KRSensorCellView::Limits KRSensorCellView::levelLimits(const KRSensorEntity& sensor) {
     switch (sensor.categoryType()) {
     case kTemperature: {
@@ -157,7 +174,8 @@ void KRSensorCellView::updateUI() {
     const KRSensorEntity& sensor = *sensor_;
     iconImageView_->setPixmap(
         KRImage::named(iconNameForGroup(sensor.group()), devicePixelRatioF()));
-    titleField_->setText(orMissing(sensor.name()));
+    title_ = orMissing(sensor.name());
+    showTitle();
     // An empty palette inherits the control text colour of the appearance.
     QPalette titlePalette;
     if (isReadError(sensor.statusEnum())) {

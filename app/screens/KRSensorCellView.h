@@ -45,12 +45,19 @@ public:
     KRLevelIndicator* indicator() const { return indicator_; }
     QLabel* iconImageView() const { return iconImageView_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     static QWidget* loadNib(KRSensorCellView& owner);
     static QWidget* loadMenuNib(KRSensorCellView& owner);
+    // The name, shortened with an ellipsis in the one-line row when it does not fit.
+    void showTitle();
     static const bool nibRegistered_;
 
     std::shared_ptr<KRSensorEntity> sensor_;
+    QString title_;
+    bool elidesTitle_ = false;
     QPointer<QLabel> titleField_;
     QPointer<QLabel> valueField_;
     QPointer<KRLevelIndicator> indicator_;

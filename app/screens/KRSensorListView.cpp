@@ -108,6 +108,8 @@ void KRSensorListView::reloadData() {
             rowView = new KRTableRowView;
             rowView->setObjectName(kRowIdentifier);
             rowView->setMode(kDataRowMode);
+            // In the menu bar the pointer, over a row or not, is the table's to follow.
+            rowView->setAttribute(Qt::WA_TransparentForMouseEvents, menuVariant_);
             cell = KRTwoPhase::makeChild<KRSensorCellView>(rowView);
             cell->setObjectName(KRTableCellView::cellId<KRSensorCellView>());
             KRNibRegistry::pin(cell, *rowView);

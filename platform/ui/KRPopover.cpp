@@ -131,6 +131,8 @@ void KRPopover::showRelativeToRect(const QRect& rect, QWidget* view, Edge edge) 
     place();
     setAttribute(Qt::WA_NoMouseReplay, false);
     show();
+    // Content that fills itself as it appears has its size only now.
+    place();
 }
 
 void KRPopover::place() {
