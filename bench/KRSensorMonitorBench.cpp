@@ -2,6 +2,7 @@
 // the read of every sensor, its delivery on the main queue, the store update of every row (value,
 // recorded extremes, a graph point on the hour tick, the purge every 300 s) and the save. The
 // items counter gives the cost per sensor.
+#include "bench/KRBenchMachine.h"
 #include "core/data/KRCoreDataStack.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorCategoryEntity.h"
@@ -28,19 +29,8 @@ namespace {
 const char* const models[] = {"MacBookAir7,2", "MacBookPro11,5", "MacBookPro13,2", "MacBookPro15,1",
                               "MacBookPro17,1"};
 
-std::shared_ptr<const KRMachineProfile> loadProfile(const std::string& model) {
-    std::string error;
-    auto profile =
-        KRMachineProfile::load(KELVARA_SOURCE_DIR "/resources/machines/" + model + ".json", error);
-    if (!profile) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return nullptr;
-    }
-    return std::make_shared<const KRMachineProfile>(std::move(*profile));
-}
-
 void sample(benchmark::State& state, const std::string& model) {
-    const auto profile = loadProfile(model);
+    const auto profile = krLoadBenchMachine(model);
     if (!profile) {
         state.SkipWithError("profile missing");
         return;

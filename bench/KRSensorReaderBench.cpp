@@ -1,6 +1,7 @@
 // Cost of the sensor reader on the simulated Macs built from real key tables: building the list
 // once (key enumeration, raw list, catalogue matching) and one refresh of every sensor with its
 // delivery on the main queue.
+#include "bench/KRBenchMachine.h"
 #include "core/sensing/KRSensorReader.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/iokit/KRIOService.h"
@@ -18,24 +19,13 @@ namespace {
 
 const char* const models[] = {"MacBookAir7,2", "MacBookPro11,5", "MacBookPro13,2"};
 
-std::shared_ptr<const KRMachineProfile> loadProfile(const std::string& model) {
-    std::string error;
-    auto profile =
-        KRMachineProfile::load(KELVARA_SOURCE_DIR "/resources/machines/" + model + ".json", error);
-    if (!profile) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return nullptr;
-    }
-    return std::make_shared<const KRMachineProfile>(std::move(*profile));
-}
-
 std::shared_ptr<KRSensorReader> makeReader(const std::shared_ptr<const KRMachineProfile>& profile) {
     KRIOService::setSMCDevice(std::make_shared<KRSimulatedSMC>(profile, KRSimulatedSMC::Options{}));
     return KRSensorReader::create({KRSensorPlatformIntel, {}}, {});
 }
 
 void buildList(benchmark::State& state, const std::string& model) {
-    const auto profile = loadProfile(model);
+    const auto profile = krLoadBenchMachine(model);
     if (!profile) {
         state.SkipWithError("profile missing");
         return;
@@ -50,7 +40,7 @@ void buildList(benchmark::State& state, const std::string& model) {
 }
 
 void refresh(benchmark::State& state, const std::string& model) {
-    const auto profile = loadProfile(model);
+    const auto profile = krLoadBenchMachine(model);
     if (!profile) {
         state.SkipWithError("profile missing");
         return;

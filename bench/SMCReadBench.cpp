@@ -1,6 +1,7 @@
-// Reading every sensor key of a machine built from a real key table through the SMC user
-// client: cold (each read asks for the key's description, as for keys the cache does not
-// hold) and through the cached key access, plus building the whole raw sensor list.
+// Reading every sensor key of a machine built from a real key table: straight through the SMC
+// user client (each read asks for the key's description), through the process's key access with
+// the key-information cache holding other keys and holding the sensor keys, plus building the
+// whole raw sensor list.
 
 #include "core/sensing/SMC.h"
 #include "core/sensing/SMCWrapper.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace {
 
 std::shared_ptr<const KRMachineProfile> profile;
 std::vector<std::string> sensorKeys;
+std::vector<std::string> otherKeys;
 
 std::shared_ptr<KRSMCUserClient> openClient() {
     std::vector<std::shared_ptr<KRIOService>> services;
@@ -53,11 +56,16 @@ void BM_ReadAllSensorKeysCold(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAllSensorKeysCold);
 
-// The process cache holds the first hundred keys asked for; the rest cost two calls each.
-void BM_ReadAllSensorKeysCached(benchmark::State& state) {
+// Reads every sensor key through the process's key access, its key-information cache first
+// holding the given keys (the first hundred of them).
+void readThroughCache(benchmark::State& state, const std::vector<std::string>& cachedKeys) {
     SMCWrapper share;
     SMCValue value;
-    for (const std::string& key : sensorKeys) {
+    {
+        std::lock_guard lock(g_keyInfoLock);
+        g_keyInfoCacheCount = 0;
+    }
+    for (const std::string& key : cachedKeys) {
         SMCReadKey(key.c_str(), value);
     }
     for (auto _ : state) {
@@ -67,6 +75,18 @@ void BM_ReadAllSensorKeysCached(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(sensorKeys.size()));
+}
+
+// The cache full of other keys: every read asks for its key's description, as without a cache.
+void BM_ReadAllSensorKeysUncached(benchmark::State& state) {
+    readThroughCache(state, otherKeys);
+}
+BENCHMARK(BM_ReadAllSensorKeysUncached);
+
+// The cache holding the sensor keys (the first hundred; the rest cost two calls each): no
+// slower than without it.
+void BM_ReadAllSensorKeysCached(benchmark::State& state) {
+    readThroughCache(state, sensorKeys);
 }
 BENCHMARK(BM_ReadAllSensorKeysCached);
 
@@ -96,6 +116,8 @@ int main(int argc, char** argv) {
         const std::string& name = profile->keys[position].name;
         if (std::string("TVPI").find(name[0]) != std::string::npos) {
             sensorKeys.push_back(name);
+        } else if (otherKeys.size() < SMCKeyInfoCacheCapacity) {
+            otherKeys.push_back(name);
         }
     }
     // The fan state stays in this process, so runs do not disturb a simulated machine in use.

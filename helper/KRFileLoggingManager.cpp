@@ -117,6 +117,7 @@ std::shared_ptr<KRFileLoggingManager> KRFileLoggingManager::create(Dependencies 
     auto manager = std::make_shared<KRFileLoggingManager>(Key(), std::move(dependencies));
     if (monitor) {
         monitor->addDelegate(manager);
+        manager->sensorMonitor_ = monitor;
     }
     if (manager->settingsDataStore_) {
         manager->settingsDataStore_->addDelegate(manager);
@@ -151,14 +152,14 @@ void KRFileLoggingManager::start() {
     // in the file of the other day.
     const QDateTime time = now();
     const QString name = QFileInfo(path).fileName();
-    if (settingsDataStore_->fileLoggingResetMode() != KRFileLoggingResetModeEveryDay) {
+    const quint32 resetMode = settingsDataStore_->fileLoggingResetMode();
+    if (resetMode != KRFileLoggingResetModeEveryDay) {
         const QString logName = kLogBaseName + QStringLiteral(".csv");
         if (name != logName) {
             path = siblingPath(path, logName);
             settingsDataStore_->setFileLoggingPath(path);
         }
-        if (settingsDataStore_->fileLoggingResetMode() == KRFileLoggingResetModeOnAppStartup &&
-            !didResetOnStartup_) {
+        if (resetMode == KRFileLoggingResetModeOnAppStartup && !didResetOnStartup_) {
             didResetOnStartup_ = true;
             removeLogFile(path);
         }
@@ -194,7 +195,9 @@ void KRFileLoggingManager::writeRow(const QString& path, const QDateTime& now) {
     bool written = false;
     if (log.fd >= 0) {
         written = writeBytes(log.fd, text(keys, false, now).toUtf8());
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+        if (!written) {
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+        }
         ::close(log.fd);
     } else if (log.missing) {
         written = createLog(path, text(keys, true, now).toUtf8(), problem);
@@ -218,10 +221,19 @@ void KRFileLoggingManager::reportFailure(const QString& path, const QString& pro
 
 QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,
                                    const QDateTime& now) const {
-    const auto context = sensorDataStore_->newContext();
+    // The rows the monitor has just updated; before its first sample (the row written at the
+    // start) the rows as the store holds them.
     QList<std::shared_ptr<KRSensorEntity>> rows;
-    for (const QString& key : keys) {
-        rows.append(sensorDataStore_->getSensorByKey(key, context));
+    const auto monitor = sensorMonitor_.lock();
+    if (monitor && !monitor->storedRows().isEmpty()) {
+        for (const QString& key : keys) {
+            rows.append(monitor->storedRows().value(key));
+        }
+    } else {
+        const auto context = sensorDataStore_->newContext();
+        for (const QString& key : keys) {
+            rows.append(sensorDataStore_->getSensorByKey(key, context));
+        }
     }
     QString text;
     if (withHeader) {
@@ -244,8 +256,9 @@ QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,
         if (!row) {
             continue;
         }
-        text += field(KRSensorFormatter::stringValueFromSensor(*row));
-        if (!row->isNormalCondition()) {
+        const qint16 type = row->categoryType();
+        text += field(KRSensorFormatter::stringValueFromSensor(*row, type));
+        if (!row->isNormalConditionForCategoryType(type)) {
             text += QStringLiteral(" (%1)").arg(
                 field(KRSensorFormatter::statusDisplayFromSensor(*row)));
         }

@@ -76,6 +76,7 @@ private:
 
     std::shared_ptr<KRSettingsDataStore> settingsDataStore_;
     std::shared_ptr<KRSensorDataStore> sensorDataStore_;
+    std::weak_ptr<KRSensorMonitor> sensorMonitor_;
     Clock clock_;
     // The last reason a row was lost, said once; empty after a row is written.
     QString reportedFailure_;

@@ -96,57 +96,55 @@ void KRCPUDropdownViewController::updateUI() {
     reloadAndFitCollectionView();
 }
 
-QWidget*
-KRCPUDropdownViewController::collectionViewItemForRepresentedObjectAtIndex(KRCollectionView*,
-                                                                           int index) {
+std::unique_ptr<QWidget> KRCPUDropdownViewController::itemForIndex(KRCollectionView&,
+                                                                   qsizetype index) {
     const QString& identifier = identifierAt(index);
     if (identifier == kApplications) {
-        return makeItem<KRDropdownAppCell>(index);
+        return makeItem<KRDropdownAppCell>();
     }
     const Readings readings = dependencies_.readings();
-    const auto filled = [](auto* item) {
+    const auto filled = [](auto item) -> std::unique_ptr<QWidget> {
         if (item) {
             item->updateUI();
         }
         return item;
     };
     if (identifier == kUsage) {
-        auto* item = makeItem<KRCPUUsageCell>(index);
+        auto item = makeItem<KRCPUUsageCell>();
         item->setLoadInfo(readings.loadInfo);
-        return filled(item);
+        return filled(std::move(item));
     }
     if (identifier == kUsageGraph) {
-        auto* item = makeItem<KRCPUUsageGraphCell>(index);
+        auto item = makeItem<KRCPUUsageGraphCell>();
         item->setLoadInfoItems(readings.loadInfoItems);
-        return filled(item);
+        return filled(std::move(item));
     }
     if (identifier == kUsagePerCore) {
-        auto* item = makeItem<KRCPUUsagePerCoreCell>(index);
+        auto item = makeItem<KRCPUUsagePerCoreCell>();
         item->setLoadInfo(readings.loadInfo);
-        return filled(item);
+        return filled(std::move(item));
     }
     if (identifier == kTopProcesses) {
-        auto* item = makeItem<KRCPUProcessesCell>(index);
+        auto item = makeItem<KRCPUProcessesCell>();
         item->setTopProcesses(readings.topProcesses);
-        return filled(item);
+        return filled(std::move(item));
     }
     if (identifier == kLoadAverage) {
-        auto* item = makeItem<KRCPUAverageCell>(index);
+        auto item = makeItem<KRCPUAverageCell>();
         item->setLoadValues(readings.loadValues ? std::vector<double>(readings.loadValues->begin(),
                                                                       readings.loadValues->end())
                                                 : std::vector<double>());
-        return filled(item);
+        return filled(std::move(item));
     }
     if (identifier == kUptime) {
-        auto* item = makeItem<KRCPUUptimeCell>(index);
+        auto item = makeItem<KRCPUUptimeCell>();
         item->setUptimeValue(dependencies_.uptime());
-        return filled(item);
+        return filled(std::move(item));
     }
     return nullptr;
 }
 
-QSize KRCPUDropdownViewController::collectionViewLayoutSizeForItemAtIndex(KRCollectionView*,
-                                                                          int index) {
+QSizeF KRCPUDropdownViewController::sizeForItemAtIndex(KRCollectionView&, qsizetype index) {
     const QString& identifier = identifierAt(index);
     if (identifier == kUsage) {
         return KRCPUUsageCell::cellSize();

@@ -60,10 +60,9 @@ public:
     // The enabled sections, made again, and the column sized for them.
     void updateUI() override;
 
-    QWidget* collectionViewItemForRepresentedObjectAtIndex(KRCollectionView* collectionView,
-                                                           int index) override;
-    QSize collectionViewLayoutSizeForItemAtIndex(KRCollectionView* collectionView,
-                                                 int index) override;
+    std::unique_ptr<QWidget> itemForIndex(KRCollectionView& collectionView,
+                                          qsizetype index) override;
+    QSizeF sizeForItemAtIndex(KRCollectionView& collectionView, qsizetype index) override;
 
     // Each reading makes the sections again, at the height they have.
     void cpuMonitorDidReadLoadInfo(const KRCPULoadInfo& loadInfo) override;

@@ -1,12 +1,14 @@
 #include "menubar/KRDropdownViewController.h"
 
+#include "platform/ui/KRCollectionViewFlowLayout.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,8 +33,12 @@ KRDropdownViewController::KRDropdownViewController(KRConstructionKey key,
     column->setSizeConstraint(QLayout::SetFixedSize);
     collectionView_ = new KRCollectionView(this);
     collectionView_->setFixedSize(kItemWidth, 0);
+    KRCollectionViewFlowLayout& flow = collectionView_->collectionViewLayout();
+    flow.setSectionInset(QMarginsF(0, kSectionInset, 0, kSectionInset));
+    flow.setMinimumLineSpacing(kSpacing);
+    flow.setMinimumInteritemSpacing(kSpacing);
     collectionView_->setDataSource(delegateHandle_.as<KRCollectionViewDataSource>(this));
-    collectionView_->setDelegate(delegateHandle_.as<KRCollectionViewDelegateFlowLayout>(this));
+    collectionView_->setDelegate(delegateHandle_.as<KRCollectionViewDelegate>(this));
     column->addWidget(collectionView_);
 }
 
@@ -44,28 +50,13 @@ int KRDropdownViewController::collectionViewHeight(int contentHeight,
     return std::max(0, height);
 }
 
-int KRDropdownViewController::collectionViewNumberOfItemsInSection(KRCollectionView*, int) {
-    return int(dropdownItems_.size());
-}
-
-QMargins KRDropdownViewController::collectionViewLayoutInsetForSectionAtIndex(KRCollectionView*,
-                                                                              int) {
-    return QMargins(0, kSectionInset, 0, kSectionInset);
-}
-
-int KRDropdownViewController::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(
-    KRCollectionView*, int) {
-    return kSpacing;
-}
-
-int KRDropdownViewController::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(
-    KRCollectionView*, int) {
-    return kSpacing;
+qsizetype KRDropdownViewController::numberOfItems(KRCollectionView&) {
+    return dropdownItems_.size();
 }
 
 void KRDropdownViewController::reloadAndFitCollectionView() {
     collectionView_->reloadData();
-    const int content = collectionView_->contentSize().height();
+    const int content = int(std::ceil(collectionView_->contentHeight()));
     const int height = collectionViewHeight(content, visibleScreenHeight_());
     // A capped column scrolls: its scroll bar goes beside the sections rather than over them.
     const int scrollBar =

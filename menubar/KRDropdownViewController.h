@@ -4,8 +4,6 @@
 #include "app/shell/KRViewController.h"
 #include "core/data/KRDropdownItem.h"
 #include "platform/ui/KRCollectionView.h"
-#include "platform/ui/KRCollectionViewDataSource.h"
-#include "platform/ui/KRCollectionViewDelegateFlowLayout.h"
 #include "platform/ui/KRDelegateHandle.h"
 
 #include <QtCore/QList>
@@ -16,10 +14,11 @@
 
 // What the two drop-down panels share: a column of sections 280 points wide, 2 points from the
 // column's top and bottom and 10 apart, as tall as its sections but no taller than the main
-// screen's visible height less 53 points (it scrolls beyond).
+// screen's visible height less 53 points (it scrolls beyond). The sections are made from item
+// classes registered under their reuse identifiers, so a redraw hands the same items out again.
 class KRDropdownViewController : public KRViewController,
                                  public KRCollectionViewDataSource,
-                                 public KRCollectionViewDelegateFlowLayout {
+                                 public KRCollectionViewDelegate {
     Q_OBJECT
 public:
     // The main screen's visible height; none without a screen.
@@ -43,32 +42,27 @@ public:
     int collectionViewHeightConstraint() const { return collectionView_->height(); }
 
     // One item per section.
-    int collectionViewNumberOfItemsInSection(KRCollectionView* collectionView,
-                                             int section) override;
-    QMargins collectionViewLayoutInsetForSectionAtIndex(KRCollectionView* collectionView,
-                                                        int section) override;
-    int collectionViewLayoutMinimumLineSpacingForSectionAtIndex(KRCollectionView* collectionView,
-                                                                int section) override;
-    int
-    collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(KRCollectionView* collectionView,
-                                                                 int section) override;
+    qsizetype numberOfItems(KRCollectionView& collectionView) override;
 
 protected:
     KRDropdownViewController(KRConstructionKey key, ScreenHeight visibleScreenHeight);
+
+    void setDropdownItems(const QList<KRDropdownItem>& items) { dropdownItems_ = items; }
+    // The identifier of the section at the index.
+    const QString& identifierAt(qsizetype index) const {
+        return dropdownItems_.at(index).identifier();
+    }
 
     // Registers the item class under its reuse identifier.
     template <typename Item> void registerItem() {
         collectionView_->registerItem(KRCollectionViewItem::cellId<Item>(),
                                       [] { return KRTwoPhase::make<Item>(); });
     }
-    template <typename Item> Item* makeItem(int index) {
-        return qobject_cast<Item*>(
-            collectionView_->makeItem(KRCollectionViewItem::cellId<Item>(), index));
+    // An item of the class for the collection view to show.
+    template <typename Item> std::unique_ptr<Item> makeItem() {
+        return std::unique_ptr<Item>(qobject_cast<Item*>(
+            collectionView_->makeItem(KRCollectionViewItem::cellId<Item>()).release()));
     }
-
-    void setDropdownItems(const QList<KRDropdownItem>& items) { dropdownItems_ = items; }
-    // The identifier of the section at the index.
-    const QString& identifierAt(int index) const { return dropdownItems_.at(index).identifier(); }
 
     // The column reloads, then takes the height of its content within the screen's limit.
     void reloadAndFitCollectionView();

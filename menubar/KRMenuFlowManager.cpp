@@ -6,6 +6,7 @@
 #include "core/data/KRThemeManager.h"
 #include "core/monitoring/KRCPUMonitor.h"
 #include "menubar/KRCPUMenuBarController.h"
+#include "menubar/KRNotificationCenter.h"
 #include "menubar/KRSensorMenuBarController.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/ui/KRLocalNotificationCenter.h"
@@ -29,6 +30,9 @@ KRMenuFlowManager::KRMenuFlowManager(Key, Environment environment)
     : environment_(std::move(environment)) {
     if (!environment_.setupAppMode) {
         environment_.setupAppMode = [] { KRDataManager::setupWithAppMode(KRAppModeMenuBar); };
+    }
+    if (!environment_.setupNotifications) {
+        environment_.setupNotifications = [] { KRNotificationCenter::shared()->setupWith(); };
     }
     if (!environment_.services) {
         environment_.services = [] {
@@ -57,6 +61,7 @@ void KRMenuFlowManager::setupWith() {
             QString::fromLatin1(KRThemeManager::themeDidChangeNotification),
             [](const QVariantMap&) { KRPalette::apply(KRThemeManager::isDarkMode()); });
     }
+    environment_.setupNotifications();
     services_ = environment_.services();
     setCpuMenuBarController(services_.makeCPUMenuBarController());
     setSensorMenuBarController(services_.makeSensorMenuBarController());

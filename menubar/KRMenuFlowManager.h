@@ -47,6 +47,8 @@ public:
         std::function<void()> setupTheme;
         // The data manager's stores, the processor monitor and controllers over them when unset.
         std::function<Services()> services;
+        // The user notifications' delegate, authorisation and category when unset.
+        std::function<void()> setupNotifications;
     };
 
     // The process's flow manager, made on the first call and kept for the life of the process.
@@ -58,9 +60,9 @@ public:
     KRMenuFlowManager(const KRMenuFlowManager&) = delete;
     KRMenuFlowManager& operator=(const KRMenuFlowManager&) = delete;
 
-    // The start-up: app mode, theme, the processor item, then the sensor item (so it stands to
-    // the processor item's left), the refresh and the monitor, and last the delegate
-    // registrations with the two menu stores.
+    // The start-up: app mode, theme, the user notifications, the processor item, then the sensor
+    // item (so it stands to the processor item's left), the refresh and the monitor, and last the
+    // delegate registrations with the two menu stores.
     void setupWith();
     // The sensor refresh, then the processor monitor, each as its item's menu is enabled.
     void setupMonitor();

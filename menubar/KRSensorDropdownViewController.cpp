@@ -158,18 +158,17 @@ void KRSensorDropdownViewController::updateUI() {
     reloadAndFitCollectionView();
 }
 
-QWidget*
-KRSensorDropdownViewController::collectionViewItemForRepresentedObjectAtIndex(KRCollectionView*,
-                                                                              int index) {
+std::unique_ptr<QWidget> KRSensorDropdownViewController::itemForIndex(KRCollectionView&,
+                                                                      qsizetype index) {
     const QString& identifier = identifierAt(index);
     if (identifier == kMainSensor) {
-        auto* item = makeItem<KRSensorTempCell>(index);
+        auto item = makeItem<KRSensorTempCell>();
         item->setSensor(sensorViewModel_->mainSensor());
         item->updateUI();
         return item;
     }
     if (identifier == kFanControl) {
-        auto* item = makeItem<KRFanControlCell>(index);
+        auto item = makeItem<KRFanControlCell>();
         item->setFanSensors(fanControlViewModel_->fanSensors());
         item->setFanSets(fanControlViewModel_->fanSets());
         item->setManualFanSet(fanControlViewModel_->manualFanSet());
@@ -180,9 +179,9 @@ KRSensorDropdownViewController::collectionViewItemForRepresentedObjectAtIndex(KR
         return item;
     }
     if (identifier == kApplications) {
-        return makeItem<KRDropdownAppCell>(index);
+        return makeItem<KRDropdownAppCell>();
     }
-    auto* item = makeItem<KRSensorListCell>(index);
+    auto item = makeItem<KRSensorListCell>();
     const auto category = sensorViewModel_->getCategoryWithName(identifier);
     const QString name = category ? category->localizedName() : QString();
     item->setHeaderTitle(name.isNull() ? QStringLiteral("--") : name.toUpper());
@@ -196,8 +195,7 @@ KRSensorDropdownViewController::collectionViewItemForRepresentedObjectAtIndex(KR
     return item;
 }
 
-QSize KRSensorDropdownViewController::collectionViewLayoutSizeForItemAtIndex(KRCollectionView*,
-                                                                             int index) {
+QSizeF KRSensorDropdownViewController::sizeForItemAtIndex(KRCollectionView&, qsizetype index) {
     const QString& identifier = identifierAt(index);
     if (identifier == kMainSensor) {
         return KRSensorTempCell::cellSize();
@@ -238,7 +236,7 @@ void KRSensorDropdownViewController::showDetailPopoverAtRect(const QRectF& rect,
     // The lists keep the selection while the pointer goes over to the detail's side.
     const Qt::Edge side =
         detailPopover_->shownEdge() == KRPopover::Edge::MaxX ? Qt::RightEdge : Qt::LeftEdge;
-    for (const QPointer<QWidget>& item : collectionView()->visibleItems()) {
+    for (QWidget* item : collectionView()->items()) {
         if (auto* list = qobject_cast<KRSensorListCell*>(item)) {
             list->listView()->setDetailSide(side);
         }
@@ -306,7 +304,7 @@ void KRSensorDropdownViewController::handleFireDeepLink(const QString& url) {
 }
 
 void KRSensorDropdownViewController::sensorsUpdateNotification() {
-    for (const QPointer<QWidget>& item : collectionView()->visibleItems()) {
+    for (QWidget* item : collectionView()->items()) {
         if (auto* list = qobject_cast<KRSensorListCell*>(item)) {
             list->setSelectedSensor(selectedSensor_);
             list->updateUI();

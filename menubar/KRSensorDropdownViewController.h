@@ -77,10 +77,9 @@ public:
     // Every section made again, and the column sized for them.
     void updateUI() override;
 
-    QWidget* collectionViewItemForRepresentedObjectAtIndex(KRCollectionView* collectionView,
-                                                           int index) override;
-    QSize collectionViewLayoutSizeForItemAtIndex(KRCollectionView* collectionView,
-                                                 int index) override;
+    std::unique_ptr<QWidget> itemForIndex(KRCollectionView& collectionView,
+                                          qsizetype index) override;
+    QSizeF sizeForItemAtIndex(KRCollectionView& collectionView, qsizetype index) override;
 
     // The sensor under the pointer, with its row in the list: shown in the detail popover, which
     // closes without one.

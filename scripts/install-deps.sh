@@ -6,7 +6,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libsqlite3-dev sqlite3 nlohmann-json3-dev
     libxcb1-dev libxcb-keysyms1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    dbus dbus-x11 xvfb xauth xdotool trayer x11-utils python3 pci.ids clang-format xdg-utils dex
+    dbus dbus-x11 xvfb xauth xdotool trayer x11-utils dunst python3 pci.ids clang-format xdg-utils dex
+    fonts-droid-fallback
 )
 missing=()
 for p in "${packages[@]}"; do

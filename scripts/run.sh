@@ -11,6 +11,12 @@ set -euo pipefail
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${KELVARA_RUN_BUS:-}" ]; then
     KELVARA_RUN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
+# The simulated Mac shares its fans through the session's runtime folder; a bare shell has none,
+# so give this run a private one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kelvara-runtime-XXXXXX")
+    export XDG_RUNTIME_DIR
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release

@@ -30,7 +30,7 @@ void KRFanConditionEntity::setThreshold(double threshold) {
     KRStoreObject::setValue(QStringLiteral("threshold"), threshold);
 }
 qint16 KRFanConditionEntity::batteryState() const {
-    return static_cast<qint16>(KRStoreObject::value(QStringLiteral("batteryState")).toInt());
+    return static_cast<qint16>(integerValue(QStringLiteral("batteryState")));
 }
 void KRFanConditionEntity::setBatteryState(qint16 batteryState) {
     KRStoreObject::setValue(QStringLiteral("batteryState"), batteryState);

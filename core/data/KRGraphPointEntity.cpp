@@ -40,7 +40,7 @@ void KRGraphPointEntity::setPointY(double pointY) {
     KRStoreObject::setValue(QStringLiteral("pointY"), pointY);
 }
 qint16 KRGraphPointEntity::timeRange() const {
-    return static_cast<qint16>(KRStoreObject::value(QStringLiteral("timeRange")).toInt());
+    return static_cast<qint16>(integerValue(QStringLiteral("timeRange")));
 }
 void KRGraphPointEntity::setTimeRange(qint16 timeRange) {
     KRStoreObject::setValue(QStringLiteral("timeRange"), timeRange);

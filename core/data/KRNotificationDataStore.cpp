@@ -9,6 +9,7 @@
 #include "core/data/KRValueConverter.h"
 
 #include <algorithm>
+#include <cmath>
 
 const QString KRNotificationDataStore::kNotificationsKey = QStringLiteral("KRNotificationsKey");
 const QString KRNotificationDataStore::kNotificationsDidChangeNotification =
@@ -81,8 +82,11 @@ std::shared_ptr<KRNotification> KRNotificationDataStore::createNewSensorNotifica
         if (isTaken(sensor->key())) {
             continue;
         }
-        auto rule = newRule(sensor->key(), sensor->name(),
-                            std::min(sensor->convertedValue() * 1.5, sensor->convertedMaxValue()));
+        // A whole number, as the threshold is shown and compared with rounded values: 73.05
+        // would be shown as 73 and yet not be met by 73.
+        auto rule = newRule(
+            sensor->key(), sensor->name(),
+            std::round(std::min(sensor->convertedValue() * 1.5, sensor->convertedMaxValue())));
         auto rules = notifications();
         rules.append(rule);
         setNotifications(rules);

@@ -44,7 +44,8 @@ public:
     void setNotifications(const std::optional<QList<std::shared_ptr<KRNotification>>>& rules);
 
     // A rule for the first shown temperature sensor that has none, at the lower of 1.5 times its
-    // value and its maximum, stored; null when every such sensor has a rule.
+    // value and its maximum rounded to a whole number, stored; null when every such sensor has a
+    // rule.
     std::shared_ptr<KRNotification> createNewSensorNotification();
     std::shared_ptr<KRNotification> getNotificationBySensorKey(const QString& identifier);
     // Points the rule at the sensor, or at every temperature sensor, re-arms it and stores it.

@@ -29,7 +29,7 @@ void KRSensorCategoryEntity::setName(const QString& name) {
     KRStoreObject::setValue(QStringLiteral("name"), name);
 }
 qint16 KRSensorCategoryEntity::type() const {
-    return static_cast<qint16>(KRStoreObject::value(QStringLiteral("type")).toInt());
+    return static_cast<qint16>(integerValue(QStringLiteral("type")));
 }
 void KRSensorCategoryEntity::setType(qint16 type) {
     KRStoreObject::setValue(QStringLiteral("type"), type);

@@ -11,6 +11,7 @@
 #include "platform/store/KRFetchRequest.h"
 #include "platform/store/KRSortDescriptor.h"
 #include "platform/store/KRStoreContext.h"
+#include "platform/store/KRStoreCoordinator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -499,6 +500,23 @@ KRSensorDataStore::createSensorWithCustomInfo(const QVariantMap& info) {
 
 std::shared_ptr<KRStoreContext> KRSensorDataStore::newContext() {
     return coreDataStack_ ? coreDataStack_->newContext() : nullptr;
+}
+
+std::optional<qint64> KRSensorDataStore::storeVersion() {
+    const auto coordinator =
+        coreDataStack_ ? coreDataStack_->persistentStoreCoordinator() : nullptr;
+    return coordinator ? coordinator->dataVersion() : std::nullopt;
+}
+
+qint64 KRSensorDataStore::deleteGraphPoints(const KRPredicate& predicate) {
+    const auto context = viewContext();
+    const auto deleted =
+        context ? context->deleteObjects(KRGraphPointEntity::kEntityName, predicate) : std::nullopt;
+    if (!deleted || *deleted == 0) {
+        return 0;
+    }
+    viewContextDidSave();
+    return *deleted;
 }
 
 void KRSensorDataStore::deleteObject(const std::shared_ptr<KRStoreObject>& object) {

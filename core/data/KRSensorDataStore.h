@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KRCoreDataStack;
 class KRFanConditionEntity;
@@ -160,6 +161,12 @@ public:
     std::shared_ptr<KRSensorEntity> createSensorWithCustomInfo(const QVariantMap& info);
 
     std::shared_ptr<KRStoreContext> newContext();
+    // Changes whenever another process has written the store since the last call; nothing
+    // without a store.
+    std::optional<qint64> storeVersion();
+    // Deletes the matching graph points in the store at once (no delete rules, the view context
+    // forgets them) and tells the other processes as a save would. Returns how many went.
+    qint64 deleteGraphPoints(const KRPredicate& predicate);
     void deleteObject(const std::shared_ptr<KRStoreObject>& object);
     void refreshAllObjects();
     void save();

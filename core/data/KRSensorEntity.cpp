@@ -84,19 +84,19 @@ void KRSensorEntity::setRecordedMaxValue(double value) {
     KRStoreObject::setValue(QStringLiteral("recordedMaxValue"), value);
 }
 qint16 KRSensorEntity::group() const {
-    return static_cast<qint16>(KRStoreObject::value(QStringLiteral("group")).toInt());
+    return static_cast<qint16>(integerValue(QStringLiteral("group")));
 }
 void KRSensorEntity::setGroup(qint16 group) {
     KRStoreObject::setValue(QStringLiteral("group"), group);
 }
 qint16 KRSensorEntity::platform() const {
-    return static_cast<qint16>(KRStoreObject::value(QStringLiteral("platform")).toInt());
+    return static_cast<qint16>(integerValue(QStringLiteral("platform")));
 }
 void KRSensorEntity::setPlatform(qint16 platform) {
     KRStoreObject::setValue(QStringLiteral("platform"), platform);
 }
 qint16 KRSensorEntity::sourceType() const {
-    return static_cast<qint16>(KRStoreObject::value(QStringLiteral("sourceType")).toInt());
+    return static_cast<qint16>(integerValue(QStringLiteral("sourceType")));
 }
 void KRSensorEntity::setSourceType(qint16 sourceType) {
     KRStoreObject::setValue(QStringLiteral("sourceType"), sourceType);
@@ -136,8 +136,10 @@ void KRSensorEntity::addGraphPoint(const std::shared_ptr<KRGraphPointEntity>& po
 }
 
 qint16 KRSensorEntity::categoryType() const {
-    const auto owner = category();
-    return owner ? owner->type() : kTemperature;
+    // Read for every value shown or logged: the owner's type straight, without the typed
+    // category object.
+    const auto owner = object(QStringLiteral("category"));
+    return owner ? static_cast<qint16>(owner->integerValue(QStringLiteral("type"))) : kTemperature;
 }
 
 bool KRSensorEntity::isCPUProximitySensor() const {
@@ -185,12 +187,16 @@ double KRSensorEntity::fanVeryHighSpeedThreshold() const {
 }
 
 int KRSensorEntity::statusEnum() const {
+    return statusForCategoryType(categoryType());
+}
+
+int KRSensorEntity::statusForCategoryType(qint16 categoryType) const {
     const double v = value();
     // A reading that is not a number is an error whatever the sensor measures.
     if (std::isnan(v)) {
         return KRSensorStatusError;
     }
-    switch (categoryType()) {
+    switch (categoryType) {
     case kTemperature:
         if (v > kTemperatureErrorCeiling) {
             if (v >= kVeryHighTemperature) {
@@ -235,13 +241,18 @@ int KRSensorEntity::statusEnum() const {
 }
 
 bool KRSensorEntity::isNormalCondition() const {
-    switch (categoryType()) {
+    return isNormalConditionForCategoryType(categoryType());
+}
+
+bool KRSensorEntity::isNormalConditionForCategoryType(qint16 categoryType) const {
+    const int status = statusForCategoryType(categoryType);
+    switch (categoryType) {
     case kTemperature:
-        return statusEnum() == KRSensorStatusNormalTemperature;
+        return status == KRSensorStatusNormalTemperature;
     case kFan:
-        return statusEnum() == KRSensorStatusNormalSpeed;
+        return status == KRSensorStatusNormalSpeed;
     default:
-        return statusEnum() == KRSensorStatusOK;
+        return status == KRSensorStatusOK;
     }
 }
 
@@ -250,10 +261,14 @@ bool KRSensorEntity::fanPercentMode() const {
 }
 
 double KRSensorEntity::convertedValue() const {
-    if (categoryType() == kTemperature) {
+    return convertedValueForCategoryType(categoryType());
+}
+
+double KRSensorEntity::convertedValueForCategoryType(qint16 categoryType) const {
+    if (categoryType == kTemperature) {
         return KRValueConverter::convertedTemp(value());
     }
-    if (fanPercentMode()) {
+    if (categoryType == kFan && KRSensorDataStore::showsFanPercent()) {
         const double range = maxValue() - minValue();
         // Without a range there is no share to show.
         if (range == 0) {

@@ -86,7 +86,11 @@ public:
     QString sensorDescription() const;
     int statusEnum() const;
     bool isNormalCondition() const;
+    bool isNormalConditionForCategoryType(qint16 categoryType) const;
     double convertedValue() const;
+    // The same for a caller that has read the category type already (a row of the CSV log reads
+    // it once for all its texts), like isNormalConditionForCategoryType.
+    double convertedValueForCategoryType(qint16 categoryType) const;
     double convertedMinValue() const;
     double convertedMaxValue() const;
     QList<std::shared_ptr<KRGraphPointEntity>> hourGraphPoints() const;
@@ -110,6 +114,7 @@ public:
     static QString statusTextKey(int status);
 
 private:
+    int statusForCategoryType(qint16 categoryType) const;
     QList<std::shared_ptr<KRGraphPointEntity>> graphPointsInRange(qint16 timeRange) const;
     bool fanPercentMode() const;
 };

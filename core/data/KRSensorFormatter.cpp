@@ -25,7 +25,13 @@ QString KRSensorFormatter::fullStringValueFromSensor(const KRSensorEntity& senso
 }
 
 QString KRSensorFormatter::stringValueFromSensor(const KRSensorEntity& sensor) {
-    return KRValueConverter::stringFromValue(sensor.convertedValue(), sensor.categoryType());
+    return stringValueFromSensor(sensor, sensor.categoryType());
+}
+
+QString KRSensorFormatter::stringValueFromSensor(const KRSensorEntity& sensor,
+                                                 qint16 categoryType) {
+    return KRValueConverter::stringFromValue(sensor.convertedValueForCategoryType(categoryType),
+                                             categoryType);
 }
 
 QString KRSensorFormatter::tidyStringValueFromSensor(const KRSensorEntity& sensor) {

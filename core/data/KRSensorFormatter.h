@@ -13,6 +13,8 @@ public:
     static QString unitStringFromSensor(const KRSensorEntity& sensor);
     static QString fullStringValueFromSensor(const KRSensorEntity& sensor);
     static QString stringValueFromSensor(const KRSensorEntity& sensor);
+    // The same for a caller that has read the sensor's category type already.
+    static QString stringValueFromSensor(const KRSensorEntity& sensor, qint16 categoryType);
     // The short text of status items, panels, lists and notifications.
     static QString tidyStringValueFromSensor(const KRSensorEntity& sensor);
     // The localised status text; "--" for a status without one.

@@ -31,8 +31,10 @@ const QString KRSettingsDataStore::kFileLoggingSensorKeysDidChangeNotification =
 namespace {
 
 QStringList stringList(const QVariant& value) {
+    const QVariantList entries = value.toList();
     QStringList keys;
-    for (const QVariant& entry : value.toList()) {
+    keys.reserve(entries.size());
+    for (const QVariant& entry : entries) {
         keys << entry.toString();
     }
     return keys;

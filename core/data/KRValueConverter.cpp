@@ -21,16 +21,17 @@ bool showsCelsius() {
 } // namespace
 
 QString KRValueConverter::stringFromValue(double value, qint32 categoryType) {
+    // The same texts as "%.0f" and "%.2f", without parsing a format for every value of a CSV row.
     switch (categoryType) {
     case kTemperature:
-        return QString::asprintf("%.0f", value);
+        return QString::number(value, 'f', 0);
     case kFan:
         if (KRSensorDataStore::showsFanPercent()) {
             return QString::number(truncatedInt32(value * 100));
         }
-        return QString::asprintf("%.0f", value);
+        return QString::number(value, 'f', 0);
     default:
-        return QString::asprintf("%.2f", value);
+        return QString::number(value, 'f', 2);
     }
 }
 

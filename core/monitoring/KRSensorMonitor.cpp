@@ -95,6 +95,9 @@ void KRSensorMonitor::setup() {
 }
 
 void KRSensorMonitor::start() {
+    rows_.clear();
+    targets_.clear();
+    plannedSensors_.clear();
     timerCountForHour_ = 0;
     timerCountForDay_ = 0;
     timerCountForWeek_ = 0;
@@ -157,27 +160,47 @@ void KRSensorMonitor::updateSensorData() {
     const bool graphTick = hourTick || dayTick || weekTick;
     const double pointX = secondsSince1970(now());
 
-    // One fetch for all rows rather than one per sensor; the first row of a key wins, as in a
-    // lookup by key.
-    QHash<QString, std::shared_ptr<KRSensorEntity>> rows;
-    for (auto& row : sensorDataStore_->allSensors()) {
-        const QString key = row->key();
-        if (!rows.contains(key)) {
-            rows.insert(key, std::move(row));
+    // One fetch for all rows rather than one per sensor, and only when another process wrote the
+    // store since: otherwise the rows of the previous sample are what the store holds. The first
+    // row of a key wins, as in a lookup by key. The delegates (the CSV log) read these rows too.
+    const auto version = sensorDataStore_->storeVersion();
+    const bool refetch = rows_.isEmpty() || !version || version != rowsVersion_;
+    if (refetch) {
+        QHash<QString, std::shared_ptr<KRSensorEntity>> rows;
+        for (auto& row : sensorDataStore_->allSensors()) {
+            const QString key = row->key();
+            if (!rows.contains(key)) {
+                rows.insert(key, std::move(row));
+            }
         }
+        rows_ = std::move(rows);
+        rowsVersion_ = version;
     }
-    for (const auto& sensor : allSensors_) {
-        const auto found = rows.constFind(sensor->key());
-        if (found == rows.cend()) {
-            continue;
+    // Which row each sensor updates, and whether it is shown, change only with the rows, the
+    // reader's list or the display flags.
+    const std::array<bool, 3> flags{showHID, showComputed, showUnknown};
+    if (refetch || flags != targetFlags_ || plannedSensors_ != allSensors_) {
+        targets_.clear();
+        for (const auto& sensor : allSensors_) {
+            const auto found = rows_.constFind(sensor->key());
+            if (found == rows_.cend()) {
+                continue;
+            }
+            const auto& row = found.value();
+            const qint16 source = row->sourceType();
+            if ((!showHID && source == KRSensorSourceHID) ||
+                (!showComputed && source == KRSensorSourceComputed) ||
+                (!showUnknown && row->isUnknownSensor())) {
+                continue;
+            }
+            const qint16 category = row->categoryType();
+            targets_.push_back(
+                {sensor.get(), row, category != kTemperatureCategory && category != kFanCategory});
         }
-        const auto& row = found.value();
-        const qint16 source = row->sourceType();
-        if ((!showHID && source == KRSensorSourceHID) ||
-            (!showComputed && source == KRSensorSourceComputed) ||
-            (!showUnknown && row->isUnknownSensor())) {
-            continue;
-        }
+        plannedSensors_ = allSensors_;
+        targetFlags_ = flags;
+    }
+    for (const auto& [sensor, row, axisBounds] : targets_) {
         const double value = sensor->value();
         row->setValue(value);
         if (row->recordedMinValue() > value) {
@@ -202,8 +225,7 @@ void KRSensorMonitor::updateSensorData() {
                 point->setSensor(row);
             }
         }
-        const qint16 category = row->categoryType();
-        if (category != kTemperatureCategory && category != kFanCategory) {
+        if (axisBounds) {
             double minValue = std::floor(row->recordedMinValue());
             const double maxValue = std::ceil(row->recordedMaxValue());
             if (minValue == maxValue) {
@@ -233,36 +255,22 @@ void KRSensorMonitor::checkToRemoveOutOfDateGraphPoints() {
 
 void KRSensorMonitor::removeOutOfDateGraphPoints() {
     const QDateTime date = now();
-    const double hourCutOff = cutOff(date, kHourRange);
-    const double dayCutOff = cutOff(date, kDayRange);
+    using P = KRPredicate;
+    const QString range = QStringLiteral("timeRange");
+    const auto olderThan = [](double cutOffTime) {
+        return P::compare(QStringLiteral("pointX"), P::Operator::Less, cutOffTime);
+    };
+    // A point of any other range counts as a week point. One predicate, deleted in the store at
+    // once: the cost follows what goes, and the kept points keep their places.
+    const P otherRange = P::equal(range, QVariant()) ||
+                         P::compare(range, P::Operator::Less, kHourRange) ||
+                         P::compare(range, P::Operator::Greater, kWeekRange);
     const double weekCutOff = cutOff(date, kWeekRange);
-    std::vector<std::shared_ptr<KRGraphPointEntity>> outOfDate;
-    for (const auto& row : sensorDataStore_->allSensors()) {
-        std::vector<std::shared_ptr<KRStoreObject>> kept;
-        bool removed = false;
-        for (const auto& point : row->graphPoints()) {
-            const qint16 range = point->timeRange();
-            const double limit = range == kHourRange  ? hourCutOff
-                                 : range == kDayRange ? dayCutOff
-                                                      : weekCutOff;
-            if (point->pointX() < limit) {
-                outOfDate.push_back(point);
-                removed = true;
-            } else {
-                kept.push_back(point);
-            }
-        }
-        if (removed) {
-            row->setObjects(QStringLiteral("graphPoints"), kept);
-        }
-    }
-    if (outOfDate.empty()) {
-        return;
-    }
-    for (const auto& point : outOfDate) {
-        sensorDataStore_->deleteObject(point);
-    }
-    sensorDataStore_->save();
+    const P outOfDate = (P::equal(range, kHourRange) && olderThan(cutOff(date, kHourRange))) ||
+                        (P::equal(range, kDayRange) && olderThan(cutOff(date, kDayRange))) ||
+                        (P::equal(range, kWeekRange) && olderThan(weekCutOff)) ||
+                        (otherRange && olderThan(weekCutOff));
+    sensorDataStore_->deleteGraphPoints(outOfDate);
 }
 
 void KRSensorMonitor::settingsDataStoreUpdateFrequencyDidChange(qint64 interval) {

@@ -7,14 +7,19 @@
 #include "core/sensing/KRSensorReader.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class KRSensorDataStore;
+class KRSensorEntity;
 
 // The sampling loop of the helper: every update interval it reads all sensors, stores each value
 // with its recorded extremes, adds hour, day and week graph points on their own ticks, purges
@@ -62,6 +67,8 @@ public:
     void removeOutOfDateGraphPoints();
 
     const KRSensorReader::SensorList& allSensors() const { return allSensors_; }
+    // The stored rows by key as the last sample left them; empty before the first sample.
+    const QHash<QString, std::shared_ptr<KRSensorEntity>>& storedRows() const { return rows_; }
     const std::shared_ptr<KRSensorReader>& sensorReader() const { return sensorReader_; }
     KRMonitorTimer& sensorTimer() { return sensorTimer_; }
 
@@ -89,6 +96,18 @@ private:
     std::shared_ptr<KRSensorReader> sensorReader_;
     Clock clock_;
     KRSensorReader::SensorList allSensors_;
+    QHash<QString, std::shared_ptr<KRSensorEntity>> rows_;
+    std::optional<qint64> rowsVersion_;
+    // The rows a sample writes, in the reader's order: a voltage, current or power row also
+    // gets its graph's axis bounds.
+    struct Target {
+        KRSensor* sensor;
+        std::shared_ptr<KRSensorEntity> row;
+        bool axisBounds;
+    };
+    std::vector<Target> targets_;
+    KRSensorReader::SensorList plannedSensors_;
+    std::array<bool, 3> targetFlags_{};
     std::int32_t timerCountForHour_ = 0;
     std::int32_t timerCountForDay_ = 0;
     std::int32_t timerCountForWeek_ = 0;

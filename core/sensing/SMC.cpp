@@ -45,6 +45,42 @@ unsigned bigEndian16(const SMCValue& value) {
     return (static_cast<unsigned>(value.bytes[0]) << 8) | value.bytes[1];
 }
 
+// A hash index over the cache, so a lookup costs a probe or two rather than a walk through the
+// whole list (which made cached reads slower than asking the SMC). A slot is trusted only while
+// the entry it names still holds its key, so the index can never answer for a cache that was
+// emptied behind its back.
+struct IndexSlot {
+    std::uint32_t key = 0;
+    std::int32_t entry = -1;
+};
+constexpr std::size_t kIndexSlots = 256; // a power of two, well above the capacity
+IndexSlot keyInfoIndex[kIndexSlots];
+
+bool holds(const IndexSlot& slot) {
+    return slot.entry >= 0 && slot.entry < g_keyInfoCacheCount &&
+           g_keyInfoCache[slot.entry].key == slot.key;
+}
+
+// The cached entry of the key; on a miss, `free` is where the key's slot goes.
+const SMCKeyInfoCacheEntry* findCached(std::uint32_t key, IndexSlot** free) {
+    *free = nullptr;
+    std::size_t position = (key * 2654435761u) >> 24;
+    for (std::size_t probe = 0; probe < kIndexSlots; ++probe) {
+        IndexSlot& slot = keyInfoIndex[(position + probe) & (kIndexSlots - 1)];
+        const bool live = holds(slot);
+        if (live && slot.key == key) {
+            return &g_keyInfoCache[slot.entry];
+        }
+        if (!live && !*free) {
+            *free = &slot;
+        }
+        if (slot.entry < 0) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::uint32_t SMCConvertStringToNumber(const char* text) {
@@ -52,8 +88,9 @@ std::uint32_t SMCConvertStringToNumber(const char* text) {
 }
 
 void SMCConvertNumberToString(std::uint32_t number, char (&text)[5]) {
-    const std::string unpacked = KRSMCKey::unpack(number);
-    std::memcpy(text, unpacked.data(), 4);
+    for (int i = 0; i < 4; ++i) {
+        text[i] = static_cast<char>((number >> (8 * (3 - i))) & 0xff);
+    }
     text[4] = '\0';
 }
 
@@ -94,11 +131,10 @@ kern_return_t SMCClose() {
 
 kern_return_t SMCGetKeyInfo(std::uint32_t key, SMCKeyInfo& keyInfo) {
     std::lock_guard lock(g_keyInfoLock);
-    for (std::int32_t i = 0; i < g_keyInfoCacheCount; ++i) {
-        if (g_keyInfoCache[i].key == key) {
-            keyInfo = g_keyInfoCache[i].info;
-            return kIOReturnSuccess;
-        }
+    IndexSlot* free = nullptr;
+    if (const SMCKeyInfoCacheEntry* cached = findCached(key, &free)) {
+        keyInfo = cached->info;
+        return kIOReturnSuccess;
     }
     SMCRequest input{};
     SMCRequest output{};
@@ -114,6 +150,9 @@ kern_return_t SMCGetKeyInfo(std::uint32_t key, SMCKeyInfo& keyInfo) {
     keyInfo.attributes = output.keyInfo.attributes;
     if (g_keyInfoCacheCount < SMCKeyInfoCacheCapacity) {
         g_keyInfoCache[g_keyInfoCacheCount] = {key, keyInfo};
+        if (free) {
+            *free = {key, g_keyInfoCacheCount};
+        }
         ++g_keyInfoCacheCount;
     }
     return kIOReturnSuccess;

@@ -1,7 +1,6 @@
 #include "platform/foundation/KRMainQueue.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -80,11 +79,12 @@ void KRMainQueue::drain() {
 }
 
 void KRMainQueue::drainFor(std::chrono::milliseconds duration) {
-    QDeadlineTimer deadline(duration);
-    do {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    } while (!deadline.hasExpired());
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    // The loop sleeps until work or the timer comes: no polling.
+    QEventLoop loop;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
     drain();
 }

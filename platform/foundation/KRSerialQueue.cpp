@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <exception>
 
-KRSerialQueue::KRSerialQueue(std::string label) : label_(std::move(label)) {
-    thread_ = std::thread([this] { run(); });
+KRSerialQueue::KRSerialQueue(std::string label) : state_(std::make_shared<State>()) {
+    state_->label = std::move(label);
+    thread_ = std::thread([state = state_] { run(state); });
 }
 
 KRSerialQueue::~KRSerialQueue() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id()) {
             thread_.detach();
@@ -32,16 +33,17 @@ void KRSerialQueue::asyncAfter(std::chrono::milliseconds delay, Block block) {
         return;
     }
     {
-        std::lock_guard lock(mutex_);
-        Item item{std::chrono::steady_clock::now() + delay, nextOrder_++, std::move(block)};
+        std::lock_guard lock(state_->mutex);
+        auto& items = state_->items;
+        Item item{std::chrono::steady_clock::now() + delay, state_->nextOrder++, std::move(block)};
         // Kept sorted by due time, then by posting order, so equal times stay FIFO.
         auto at =
-            std::upper_bound(items_.begin(), items_.end(), item, [](const Item& a, const Item& b) {
+            std::upper_bound(items.begin(), items.end(), item, [](const Item& a, const Item& b) {
                 return a.due < b.due || (a.due == b.due && a.order < b.order);
             });
-        items_.insert(at, std::move(item));
+        items.insert(at, std::move(item));
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
 void KRSerialQueue::sync(const Block& block) {
@@ -66,37 +68,41 @@ bool KRSerialQueue::isCurrent() const {
     return std::this_thread::get_id() == thread_.get_id();
 }
 
-void KRSerialQueue::run() {
-    std::unique_lock lock(mutex_);
+void KRSerialQueue::run(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
+    auto& items = state->items;
     for (;;) {
-        if (items_.empty()) {
-            if (stopping_) {
+        if (items.empty()) {
+            if (state->stopping) {
                 return;
             }
-            wake_.wait(lock);
+            state->wake.wait(lock);
             continue;
         }
         const auto now = std::chrono::steady_clock::now();
         // At shutdown delayed blocks are dropped; blocks already due still run.
-        if (items_.front().due > now) {
-            if (stopping_) {
-                items_.clear();
+        if (items.front().due > now) {
+            if (state->stopping) {
+                items.clear();
                 return;
             }
-            wake_.wait_until(lock, items_.front().due);
+            state->wake.wait_until(lock, items.front().due);
             continue;
         }
-        Block block = std::move(items_.front().block);
-        items_.pop_front();
+        Block block = std::move(items.front().block);
+        items.pop_front();
         lock.unlock();
         try {
             block();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "Kelvara: uncaught exception on queue %s: %s\n", label_.c_str(),
-                         e.what());
+            std::fprintf(stderr, "Kelvara: uncaught exception on queue %s: %s\n",
+                         state->label.c_str(), e.what());
         } catch (...) {
-            std::fprintf(stderr, "Kelvara: uncaught exception on queue %s\n", label_.c_str());
+            std::fprintf(stderr, "Kelvara: uncaught exception on queue %s\n", state->label.c_str());
         }
+        // Its captures may hold the last reference to the queue: they go before the lock is
+        // taken again, and the worker touches only the shared state.
+        block = nullptr;
         lock.lock();
     }
 }

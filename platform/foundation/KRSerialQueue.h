@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,7 +27,7 @@ public:
     void sync(const Block& block);
 
     bool isCurrent() const;
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return state_->label; }
 
 private:
     struct Item {
@@ -35,13 +36,19 @@ private:
         Block block;
     };
 
-    void run();
+    // What the worker uses, shared with it: the queue may be destroyed on its own thread (by a
+    // block that held the last reference to it), and the worker still finishes its loop safely.
+    struct State {
+        std::string label;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Item> items;
+        unsigned long long nextOrder = 0;
+        bool stopping = false;
+    };
 
-    std::string label_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Item> items_;
-    unsigned long long nextOrder_ = 0;
-    bool stopping_ = false;
+    static void run(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };

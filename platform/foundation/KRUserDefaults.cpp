@@ -286,6 +286,7 @@ KRUserDefaults::KRUserDefaults(const QString& suiteName) : suiteName_(suiteName)
         return;
     }
     path_ = directory() + QLatin1Char('/') + suiteName + QStringLiteral(".json");
+    nativePath_ = QFile::encodeName(path_);
     lockPath_ = directory() + QLatin1Char('/') + suiteName + QStringLiteral(".lock");
 }
 
@@ -303,7 +304,8 @@ void KRUserDefaults::holdLocked(int fd) const {
 KRUserDefaults::FileIdentity KRUserDefaults::currentIdentity() const {
     FileIdentity identity;
     struct stat info {};
-    if (!path_.isEmpty() && ::stat(QFile::encodeName(path_).constData(), &info) == 0) {
+    // Every read asks: the encoded path is made once.
+    if (!path_.isEmpty() && ::stat(nativePath_.constData(), &info) == 0) {
         identity.exists = true;
         identity.device = info.st_dev;
         identity.inode = info.st_ino;

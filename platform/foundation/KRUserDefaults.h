@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -84,6 +85,7 @@ private:
 
     QString suiteName_;
     QString path_;
+    QByteArray nativePath_;
     QString lockPath_;
     std::mutex writeMutex_;
     mutable std::shared_mutex mutex_;

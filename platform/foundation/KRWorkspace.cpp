@@ -9,8 +9,12 @@
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
 
 #include <cstdio>
 
@@ -21,6 +25,12 @@ KRUserDefaults& registry() {
     static KRUserDefaults suite(QStringLiteral("com.quellar.caldrix.applications"));
     return suite;
 }
+
+const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString kOpener = QStringLiteral("xdg-open");
+// A file manager that is not running yet is started by the bus first.
+constexpr int kFileManagerTimeoutMs = 10000;
 
 bool isBundleOf(const QString& path, const QString& bundleIdentifier) {
     return !path.isEmpty() && KRBundle(path).bundleIdentifier() == bundleIdentifier;
@@ -171,4 +181,52 @@ QStringList KRWorkspace::iconNamesForFile(const QString& path) {
     QStringList names = {type.iconName(), type.genericIconName()};
     names.removeAll(QString());
     return names;
+}
+
+bool KRWorkspace::openFile(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        std::fprintf(stderr, "Kelvara: there is nothing to open at %s\n", qPrintable(path));
+        return false;
+    }
+    // A URL, never a bare path: the opener cannot take it for one of its options.
+    const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    if (!QProcess::startDetached(kOpener, {url}, QDir::homePath())) {
+        std::fprintf(stderr, "Kelvara: %s cannot be started to open %s\n", qPrintable(kOpener),
+                     qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+void KRWorkspace::activateFileViewerSelectingFile(const QString& path,
+                                                  RevealCompletion completion) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    auto openFolder = [folder, completion] {
+        const bool opened = openFile(folder);
+        if (completion) {
+            completion(opened ? RevealResult::OpenedFolder : RevealResult::Failed);
+        }
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (path.isEmpty() || !info.isFile() || !bus.isConnected()) {
+        KRMainQueue::async(openFolder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kFileManagerService, kFileManagerPath, kFileManagerService, QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)}
+         << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openFolder, completion](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         const QDBusPendingReply<> reply = *finished;
+                         if (reply.isError()) {
+                             openFolder();
+                         } else if (completion) {
+                             completion(RevealResult::SelectedInFileManager);
+                         }
+                     });
 }

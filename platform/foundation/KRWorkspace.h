@@ -40,4 +40,19 @@ public:
     // The icon theme's names for the icon of a file, by its type: the type's own icon, then the
     // generic one of its kind ("application-x-executable").
     static QStringList iconNamesForFile(const QString& path);
+
+    // Opens the file or folder with the desktop's default application for its type: the
+    // desktop's opener (xdg-open) is started directly, never through a shell, with the file's
+    // URL as its one argument. False when nothing is at the path or the opener cannot start.
+    static bool openFile(const QString& path);
+
+    enum class RevealResult { SelectedInFileManager, OpenedFolder, Failed };
+    using RevealCompletion = std::function<void(RevealResult result)>;
+
+    // Shows the file selected in the desktop's file manager (ShowItems of
+    // org.freedesktop.FileManager1 on the session bus). When no file manager answers, or there is
+    // no file at the path yet, the file's folder is opened instead. Returns at once; the
+    // completion (when given) runs on the main thread once that is done.
+    static void activateFileViewerSelectingFile(const QString& path,
+                                                RevealCompletion completion = {});
 };

@@ -80,23 +80,18 @@ std::vector<std::uint16_t> KRHotkeyBinder::lockVariants() const {
     return {0, caps, numLock_, static_cast<std::uint16_t>(caps | numLock_)};
 }
 
-bool KRHotkeyBinder::bind(const QString& name, const KRKeyShortcut& shortcut, Action action) {
-    unbind(name);
+KRHotkeyBinder::Result KRHotkeyBinder::grabKeys(const KRKeyShortcut& shortcut, Grab& grab) {
     if (!connection_) {
-        return false;
+        return Result::NoDisplay;
     }
-    Grab grab;
     grab.modifiers = shortcut.modifiers();
-    grab.action = std::move(action);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, shortcut.keysym());
     for (const xcb_keycode_t* code = codes; code && *code != XCB_NO_SYMBOL; ++code) {
         grab.keycodes.push_back(*code);
     }
     std::free(codes);
     if (grab.keycodes.empty()) {
-        std::fprintf(stderr, "Kelvara: the shortcut of %s names a key this keyboard lacks\n",
-                     qPrintable(name));
-        return false;
+        return Result::UnknownKey;
     }
     bool conflict = false;
     for (const std::uint8_t keycode : grab.keycodes) {
@@ -112,12 +107,36 @@ bool KRHotkeyBinder::bind(const QString& name, const KRKeyShortcut& shortcut, Ac
     }
     if (conflict) {
         ungrab(grab);
+        return Result::Taken;
+    }
+    return Result::Bound;
+}
+
+KRHotkeyBinder::Result KRHotkeyBinder::tryBind(const QString& name, const KRKeyShortcut& shortcut,
+                                               Action action) {
+    unbind(name);
+    Grab grab;
+    grab.action = std::move(action);
+    const Result result = grabKeys(shortcut, grab);
+    if (result == Result::UnknownKey) {
+        std::fprintf(stderr, "Kelvara: the shortcut of %s names a key this keyboard lacks\n",
+                     qPrintable(name));
+    } else if (result == Result::Taken) {
         std::fprintf(stderr, "Kelvara: the shortcut of %s is taken by another application\n",
                      qPrintable(name));
-        return false;
+    } else if (result == Result::Bound) {
+        grabs_.emplace(name, std::move(grab));
     }
-    grabs_.emplace(name, std::move(grab));
-    return true;
+    return result;
+}
+
+KRHotkeyBinder::Result KRHotkeyBinder::probe(const KRKeyShortcut& shortcut) {
+    Grab grab;
+    const Result result = grabKeys(shortcut, grab);
+    if (result == Result::Bound) {
+        ungrab(grab);
+    }
+    return result;
 }
 
 void KRHotkeyBinder::unbind(const QString& name) {

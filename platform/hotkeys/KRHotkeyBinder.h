@@ -26,6 +26,9 @@ class KRHotkeyBinder : public QObject {
 public:
     using Action = std::function<void()>;
 
+    // What binding a shortcut came to.
+    enum class Result { Bound, NoDisplay, UnknownKey, Taken };
+
     // The display named by DISPLAY; null for the default.
     explicit KRHotkeyBinder(const QString& displayName = QString());
     ~KRHotkeyBinder() override;
@@ -35,7 +38,14 @@ public:
 
     // Replaces the name's shortcut. False (and reported on stderr) without a display, when the
     // key is not on the keyboard, or when another client holds the combination.
-    bool bind(const QString& name, const KRKeyShortcut& shortcut, Action action);
+    bool bind(const QString& name, const KRKeyShortcut& shortcut, Action action) {
+        return tryBind(name, shortcut, std::move(action)) == Result::Bound;
+    }
+    // The same, saying why a shortcut stayed unbound.
+    Result tryBind(const QString& name, const KRKeyShortcut& shortcut, Action action);
+    // Whether the shortcut could be bound now (grabbed, then released at once): Taken while
+    // another client holds the combination.
+    Result probe(const KRKeyShortcut& shortcut);
     // Releases the name's keys; once it returns, another client may grab them.
     void unbind(const QString& name);
     bool isBound(const QString& name) const { return grabs_.count(name) != 0; }
@@ -47,6 +57,8 @@ private:
         Action action;
     };
 
+    // Grabs the shortcut's keys in every lock variant; holds none of them unless Bound.
+    Result grabKeys(const KRKeyShortcut& shortcut, Grab& grab);
     void readEvents();
     void ungrab(const Grab& grab);
     std::vector<std::uint16_t> lockVariants() const;

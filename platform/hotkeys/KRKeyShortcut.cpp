@@ -3,9 +3,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
+#include <utility>
+
 namespace {
 
-constexpr std::uint32_t kF1 = 0xffbe;
+constexpr std::uint32_t kF1 = KRKeyShortcut::kF1Keysym;
 
 std::optional<std::uint32_t> keysymForName(const QString& name) {
     static const QHash<QString, std::uint32_t> named = {
@@ -82,4 +84,54 @@ std::optional<KRKeyShortcut> KRKeyShortcut::fromString(const QString& text) {
         return std::nullopt;
     }
     return KRKeyShortcut(modifiers, *keysym);
+}
+
+QString KRKeyShortcut::textForKey(int key, Qt::KeyboardModifiers modifiers) {
+    static const QHash<int, QString> named = {
+        {Qt::Key_Space, QStringLiteral("Space")},
+        {Qt::Key_Tab, QStringLiteral("Tab")},
+        {Qt::Key_Backtab, QStringLiteral("Tab")},
+        {Qt::Key_Return, QStringLiteral("Return")},
+        {Qt::Key_Enter, QStringLiteral("Enter")},
+        {Qt::Key_Escape, QStringLiteral("Esc")},
+        {Qt::Key_Backspace, QStringLiteral("Backspace")},
+        {Qt::Key_Delete, QStringLiteral("Del")},
+        {Qt::Key_Insert, QStringLiteral("Ins")},
+        {Qt::Key_Home, QStringLiteral("Home")},
+        {Qt::Key_End, QStringLiteral("End")},
+        {Qt::Key_PageUp, QStringLiteral("PgUp")},
+        {Qt::Key_PageDown, QStringLiteral("PgDown")},
+        {Qt::Key_Left, QStringLiteral("Left")},
+        {Qt::Key_Right, QStringLiteral("Right")},
+        {Qt::Key_Up, QStringLiteral("Up")},
+        {Qt::Key_Down, QStringLiteral("Down")},
+    };
+    QString name = named.value(key);
+    if (name.isNull() && key >= Qt::Key_F1 && key <= Qt::Key_F35) {
+        name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    } else if (name.isNull() && key > 0x20 && key < 0x7f) {
+        // The toolkit names letters by their upper-case code.
+        name = QString(QChar(key));
+    }
+    if (name.isNull()) {
+        return QString();
+    }
+    QString text;
+    for (const auto& [modifier, label] :
+         {std::pair{Qt::ControlModifier, "Ctrl+"}, std::pair{Qt::AltModifier, "Alt+"},
+          std::pair{Qt::ShiftModifier, "Shift+"}, std::pair{Qt::MetaModifier, "Meta+"}}) {
+        if (modifiers & modifier) {
+            text += QLatin1String(label);
+        }
+    }
+    return text + name;
+}
+
+bool KRKeyShortcut::isGlobalShortcut(const QString& text) {
+    const auto shortcut = fromString(text);
+    if (!shortcut) {
+        return false;
+    }
+    return (shortcut->modifiers() & (Ctrl | Alt | Meta)) ||
+           (shortcut->keysym() >= kF1Keysym && shortcut->keysym() <= kF35Keysym);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/qnamespace.h>
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,13 @@ public:
 
     // Null for an empty, unknown or modifier-only text.
     static std::optional<KRKeyShortcut> fromString(const QString& text);
+    // The text form of a key pressed with the modifiers, as the toolkit reports them, modifiers
+    // in the order Ctrl, Alt, Shift, Meta: "Ctrl+Shift+K". Null for a modifier key alone or a key
+    // the form cannot name.
+    static QString textForKey(int key, Qt::KeyboardModifiers modifiers);
+    // Whether the text names a shortcut that leaves typing alone: with Ctrl, Alt or Meta, or on a
+    // function key.
+    static bool isGlobalShortcut(const QString& text);
 
     // The modifiers as X11 modifier masks (Shift, Control, Mod1, Mod4).
     std::uint16_t modifiers() const { return modifiers_; }
@@ -28,6 +36,9 @@ public:
     std::uint32_t keysym() const { return keysym_; }
 
     bool operator==(const KRKeyShortcut&) const = default;
+
+    static constexpr std::uint32_t kF1Keysym = 0xffbe;
+    static constexpr std::uint32_t kF35Keysym = kF1Keysym + 34;
 
 private:
     KRKeyShortcut(std::uint16_t modifiers, std::uint32_t keysym)

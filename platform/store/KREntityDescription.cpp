@@ -27,6 +27,11 @@ KREntityDescription& KREntityDescription::addToMany(const QString& name, const Q
     return *this;
 }
 
+KREntityDescription& KREntityDescription::addIndex(const QStringList& columns) {
+    indexes_.push_back(columns);
+    return *this;
+}
+
 const KREntityDescription::Attribute* KREntityDescription::attribute(const QString& name) const {
     for (const auto& a : attributes_) {
         if (a.name == name) {
@@ -43,20 +48,33 @@ KREntityDescription::relationship(const QString& name) const {
 }
 
 int KREntityDescription::relationshipIndex(const QString& name) const {
+    const quint32 key = nameKey(name);
     for (std::size_t i = 0; i < relationships_.size(); ++i) {
-        if (relationships_[i].name == name) {
+        if (nameKey(relationships_[i].name) == key && relationships_[i].name == name) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-std::optional<int> KREntityDescription::columnIndex(const QString& name) const {
-    const auto it = columnIndex_.constFind(name);
-    if (it == columnIndex_.constEnd()) {
-        return std::nullopt;
+quint32 KREntityDescription::nameKey(const QString& name) {
+    if (name.isEmpty()) {
+        return 0;
     }
-    return it.value();
+    return (static_cast<quint32>(name.size()) << 20) ^
+           (static_cast<quint32>(name.front().unicode()) << 10) ^ name.back().unicode();
+}
+
+std::optional<int> KREntityDescription::columnIndex(const QString& name) const {
+    // Entities have a few columns: comparing a small key of each name (its length and end
+    // letters) first is cheaper than hashing the name on every property access.
+    const quint32 key = nameKey(name);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columnKeys_[i] == key && columns_[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<int> KREntityDescription::orderColumnFor(int toOneRelationship) const {
@@ -76,7 +94,7 @@ void KREntityDescription::addOrderColumn(int toOneRelationship) {
 }
 
 void KREntityDescription::addColumn(Column column) {
-    columnIndex_.insert(column.name, static_cast<int>(columns_.size()));
+    columnKeys_.push_back(nameKey(column.name));
     columns_.push_back(std::move(column));
 }
 

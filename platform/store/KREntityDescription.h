@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <optional>
@@ -60,10 +60,13 @@ public:
                                   const QString& inverse);
     KREntityDescription& addToMany(const QString& name, const QString& destination,
                                    const QString& inverse, bool ordered, DeleteRule rule);
+    // An index over several columns, in this order.
+    KREntityDescription& addIndex(const QStringList& columns);
 
     const std::vector<Attribute>& attributes() const { return attributes_; }
     const std::vector<Relationship>& relationships() const { return relationships_; }
     const std::vector<Column>& columns() const { return columns_; }
+    const std::vector<QStringList>& indexes() const { return indexes_; }
 
     const Attribute* attribute(const QString& name) const;
     const Relationship* relationship(const QString& name) const;
@@ -82,10 +85,12 @@ public:
 
 private:
     void addColumn(Column column);
+    static quint32 nameKey(const QString& name);
 
     QString name_;
     std::vector<Attribute> attributes_;
     std::vector<Relationship> relationships_;
     std::vector<Column> columns_;
-    QHash<QString, int> columnIndex_;
+    std::vector<quint32> columnKeys_;
+    std::vector<QStringList> indexes_;
 };

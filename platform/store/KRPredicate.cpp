@@ -4,6 +4,8 @@
 
 #include <QtCore/QDateTime>
 
+#include <cmath>
+
 struct KRPredicate::Node {
     enum class Kind { Compare, And, Or, Not };
     Kind kind = Kind::Compare;
@@ -65,6 +67,30 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+bool isNaN(const QVariant& v) {
+    const int type = v.metaType().id();
+    return (type == QMetaType::Double || type == QMetaType::Float) && std::isnan(v.toDouble());
+}
+
+// Whether a value compares in memory with what a column of the type holds (the column's own
+// value type: numbers, texts, dates or data).
+bool comparableWith(const QVariant& value, KREntityDescription::AttributeType type) {
+    using Type = KREntityDescription::AttributeType;
+    if (isNaN(value)) {
+        return false;
+    }
+    const int id = value.metaType().id();
+    switch (type) {
+    case Type::String:
+        return id == QMetaType::QString;
+    case Type::Binary:
+        return id == QMetaType::QByteArray;
+    default:
+        // Numbers and dates compare with each other: a date as seconds since 1970.
+        return isNumber(value) || id == QMetaType::QDateTime;
+    }
+}
+
 } // namespace
 
 KRPredicate::KRPredicate(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
@@ -100,7 +126,8 @@ KRPredicate operator!(const KRPredicate& a) {
 }
 
 std::optional<int> KRPredicate::compareValues(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) {
+    // Not a number is unordered; the store keeps it as a missing value.
+    if (a.isNull() || b.isNull() || isNaN(a) || isNaN(b)) {
         return std::nullopt;
     }
     const int ta = a.metaType().id();
@@ -253,8 +280,7 @@ bool KRPredicate::toSql(const KRStoreModel& model, const KREntityDescription& en
         if (!keyPathSql(model, entity, node.keyPath, &expression, &type, error)) {
             return false;
         }
-        const QVariant value = KREntityDescription::coerce(
-            node.value, static_cast<KREntityDescription::AttributeType>(type));
+        const QVariant& value = node.value;
         if (value.isNull()) {
             if (node.op == Operator::Equal) {
                 *out = expression + QStringLiteral(" IS NULL");
@@ -265,7 +291,15 @@ bool KRPredicate::toSql(const KRStoreModel& model, const KREntityDescription& en
             }
             return true;
         }
-        // Every comparison yields 0 or 1, never NULL, so NOT keeps the in-memory meaning.
+        // A value no stored value of the column compares with (a number for a text column,
+        // a text for a number column) matches as it does in memory: equal to nothing.
+        if (!comparableWith(value, static_cast<KREntityDescription::AttributeType>(type))) {
+            *out = node.op == Operator::NotEqual ? QStringLiteral("1") : QStringLiteral("0");
+            return true;
+        }
+        // The value is bound as given, never cut to the column's type, so 65536 matches no
+        // 16-bit column and 1.5 no integer. Every comparison yields 0 or 1, never NULL, so NOT
+        // keeps the in-memory meaning.
         *out = QStringLiteral("(%1 %2 ?)").arg(expression, QLatin1String(sqlOperator(node.op)));
         if (node.op != Operator::Equal && node.op != Operator::NotEqual) {
             *out = QStringLiteral("(%1 IS NOT NULL AND %2)").arg(expression, *out);

@@ -362,15 +362,10 @@ void KRStoreContext::setColumnLocked(KRStoreObject& object, int column, const QV
         c.kind == Kind::Attribute
             ? KREntityDescription::coerce(raw, c.type)
             : KREntityDescription::coerce(raw, KREntityDescription::AttributeType::Integer64);
-    if (sameValue(object.currentLocked(column), value)) {
-        return;
-    }
-    if (!object.inserted_ &&
-        sameValue(object.committed_[static_cast<std::size_t>(column)], value)) {
-        object.changes_.erase(column);
-    } else {
-        object.changes_[column] = value;
-    }
+    // A set column is written even when it equals the value this context last read: that
+    // snapshot may be older than the store (another process wrote since, or a child context
+    // read a fresher row), and what the caller set must reach the store.
+    object.changes_[column] = value;
     trackLocked(object);
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -19,8 +21,11 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBeginAttempts = 12;
 constexpr int kOpenAttempts = 200;
 constexpr std::chrono::milliseconds kOpenRetryPause{10};
-constexpr qint64 kIDBlock = 64;
-constexpr std::size_t kIDsPerQuery = 500;
+// Identifiers reserved at once: each reservation is a transaction of its own.
+constexpr qint64 kIDBlock = 1024;
+// Prepared statements kept at once: the shapes the system uses fit easily; a burst of others
+// pushes out the least recently used.
+constexpr int kStatementCacheSize = 64;
 
 QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -288,6 +293,61 @@ bool KRStoreCoordinator::migrateLocked(QString* error) {
                     return failed();
                 }
             }
+            // Indexes of the entity's own naming that the model no longer declares go: each
+            // costs every write.
+            QStringList declared;
+            for (const auto& a : entity.attributes()) {
+                if (a.indexed) {
+                    declared << entity.name() + QLatin1Char('_') + a.name;
+                }
+            }
+            for (const auto& index : entity.indexes()) {
+                declared << entity.name() + QLatin1Char('_') + index.join(QLatin1Char('_'));
+            }
+            for (const auto& r : entity.relationships()) {
+                if (!r.toMany) {
+                    declared << entity.name() + QLatin1Char('_') + r.name;
+                }
+            }
+            QStringList stale;
+            sqlite3_stmt* indexes = prepareLocked(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                               "tbl_name = ? AND sql IS NOT NULL"),
+                error);
+            if (!indexes) {
+                return failed();
+            }
+            {
+                StatementReset reset{indexes};
+                bind(indexes, 1, entity.name());
+                while (sqlite3_step(indexes) == SQLITE_ROW) {
+                    const QString name = QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(indexes, 0)));
+                    if (name.startsWith(entity.name() + QLatin1Char('_')) &&
+                        !declared.contains(name)) {
+                        stale << name;
+                    }
+                }
+            }
+            for (const auto& name : stale) {
+                if (!execLocked(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name)),
+                                error)) {
+                    return failed();
+                }
+            }
+            for (const auto& index : entity.indexes()) {
+                QStringList names;
+                for (const auto& c : index) {
+                    names << quoted(c);
+                }
+                if (!execLocked(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                    .arg(quoted(entity.name() + QLatin1Char('_') +
+                                                index.join(QLatin1Char('_'))),
+                                         quoted(entity.name()), names.join(QStringLiteral(", "))),
+                                error)) {
+                    return failed();
+                }
+            }
             for (std::size_t i = 0; i < entity.relationships().size(); ++i) {
                 const auto& r = entity.relationships()[i];
                 if (r.toMany) {
@@ -322,10 +382,11 @@ bool KRStoreCoordinator::migrateLocked(QString* error) {
 }
 
 void KRStoreCoordinator::closeLocked() {
-    for (sqlite3_stmt* statement : std::as_const(statements_)) {
-        sqlite3_finalize(statement);
+    for (const auto& cached : std::as_const(statements_)) {
+        sqlite3_finalize(cached.statement);
     }
     statements_.clear();
+    forgetWriteStatementsLocked();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -343,8 +404,10 @@ sqlite3_stmt* KRStoreCoordinator::prepareLocked(const QString& sql, QString* err
         setError(error, QStringLiteral("no store"));
         return nullptr;
     }
-    if (sqlite3_stmt* cached = statements_.value(sql)) {
-        return cached;
+    const auto cached = statements_.find(sql);
+    if (cached != statements_.end()) {
+        cached->lastUse = ++statementUses_;
+        return cached->statement;
     }
     sqlite3_stmt* statement = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -353,8 +416,32 @@ sqlite3_stmt* KRStoreCoordinator::prepareLocked(const QString& sql, QString* err
         setError(error, lastError());
         return nullptr;
     }
-    statements_.insert(sql, statement);
+    statements_.insert(sql, {statement, ++statementUses_});
     return statement;
+}
+
+void KRStoreCoordinator::trimStatementsLocked() {
+    // Called before an operation prepares anything, so no statement in use goes.
+    if (statements_.size() <= kStatementCacheSize) {
+        return;
+    }
+    std::vector<quint64> uses;
+    uses.reserve(static_cast<std::size_t>(statements_.size()));
+    for (const auto& cached : std::as_const(statements_)) {
+        uses.push_back(cached.lastUse);
+    }
+    const auto keep = uses.end() - kStatementCacheSize / 2;
+    std::nth_element(uses.begin(), keep, uses.end());
+    const quint64 oldestKept = *keep;
+    forgetWriteStatementsLocked();
+    for (auto it = statements_.begin(); it != statements_.end();) {
+        if (it->lastUse < oldestKept) {
+            sqlite3_finalize(it->statement);
+            it = statements_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool KRStoreCoordinator::stepAllLocked(sqlite3_stmt* statement, QString* error) {
@@ -412,19 +499,109 @@ bool KRStoreCoordinator::appendWhere(const KREntityDescription& entity,
     return true;
 }
 
-QString KRStoreCoordinator::selectSql(const KREntityDescription& entity) const {
-    QStringList columns{QStringLiteral("t.\"_pk\"")};
-    for (const auto& c : entity.columns()) {
-        columns << QStringLiteral("t.") + quoted(c.name);
+const QString& KRStoreCoordinator::selectSql(const KREntityDescription& entity) {
+    auto it = selectTexts_.find(&entity);
+    if (it == selectTexts_.end()) {
+        QStringList columns{QStringLiteral("t.\"_pk\"")};
+        for (const auto& c : entity.columns()) {
+            columns << QStringLiteral("t.") + quoted(c.name);
+        }
+        it = selectTexts_.insert(
+            &entity, QStringLiteral("SELECT %1 FROM %2 AS t")
+                         .arg(columns.join(QStringLiteral(", ")), quoted(entity.name())));
     }
-    return QStringLiteral("SELECT %1 FROM %2 AS t")
-        .arg(columns.join(QStringLiteral(", ")), quoted(entity.name()));
+    return *it;
+}
+
+const std::pair<QString, QString>& KRStoreCoordinator::appendSql(const Append& append) {
+    const auto key = std::make_pair(append.entity, append.orderColumn);
+    auto it = appendTexts_.find(key);
+    if (it == appendTexts_.end()) {
+        const auto& columns = append.entity->columns();
+        const QString table = quoted(append.entity->name());
+        const QString order = quoted(columns[static_cast<std::size_t>(append.orderColumn)].name);
+        const QString owner = quoted(columns[static_cast<std::size_t>(append.ownerColumn)].name);
+        it =
+            appendTexts_
+                .emplace(
+                    key,
+                    std::make_pair(
+                        QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2 "
+                                       "WHERE %3 = ? AND %1 < ?")
+                            .arg(order, table, owner),
+                        QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"_pk\" = ?").arg(table, order)))
+                .first;
+    }
+    return it->second;
+}
+
+sqlite3_stmt* KRStoreCoordinator::writeStatementLocked(const Write& write, QString* error) {
+    // The shape of a write: its kind and which columns it sets (a wider entity than the mask
+    // holds is built each time). Its statement is kept with it, so a save does not look each
+    // write's text up again.
+    quint64 mask = 0;
+    const bool cached = write.entity->columns().size() <= 64;
+    for (const auto& [column, value] : write.columns) {
+        mask |= cached ? quint64(1) << column : 0;
+    }
+    const auto key = std::make_tuple(write.entity, static_cast<int>(write.kind), mask);
+    auto it = cached ? writeShapes_.find(key) : writeShapes_.end();
+    if (it == writeShapes_.end()) {
+        QString sql = writeSql(write);
+        if (!cached) {
+            return prepareLocked(sql, error);
+        }
+        it = writeShapes_.emplace(key, WriteShape{std::move(sql), nullptr}).first;
+    }
+    if (!it->second.statement) {
+        it->second.statement = prepareLocked(it->second.sql, error);
+    }
+    return it->second.statement;
+}
+
+QString KRStoreCoordinator::writeSql(const Write& write) const {
+    const auto& columns = write.entity->columns();
+    const QString table = quoted(write.entity->name());
+    QString sql;
+    switch (write.kind) {
+    case Write::Kind::Insert: {
+        QStringList names{QStringLiteral("\"_pk\"")};
+        QStringList marks{QStringLiteral("?")};
+        for (const auto& [column, value] : write.columns) {
+            names << quoted(columns[static_cast<std::size_t>(column)].name);
+            marks << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        break;
+    }
+    case Write::Kind::Update: {
+        QStringList sets;
+        for (const auto& [column, value] : write.columns) {
+            sets << quoted(columns[static_cast<std::size_t>(column)].name) + QStringLiteral(" = ?");
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?")
+                  .arg(table, sets.join(QLatin1Char(',')));
+        break;
+    }
+    case Write::Kind::Delete:
+        sql = QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(table);
+        break;
+    }
+    return sql;
+}
+
+void KRStoreCoordinator::forgetWriteStatementsLocked() {
+    for (auto& [key, shape] : writeShapes_) {
+        shape.statement = nullptr;
+    }
 }
 
 std::optional<std::vector<KRStoreCoordinator::Row>> KRStoreCoordinator::fetchRows(
     const KREntityDescription& entity, const std::optional<KRPredicate>& predicate,
     const std::vector<KRSortDescriptor>& sort, int limit, QString* error) {
     std::lock_guard lock(mutex_);
+    trimStatementsLocked();
     if (!db_) {
         return std::vector<Row>{};
     }
@@ -466,6 +643,7 @@ std::optional<qint64> KRStoreCoordinator::countRows(const KREntityDescription& e
                                                     const std::optional<KRPredicate>& predicate,
                                                     QString* error) {
     std::lock_guard lock(mutex_);
+    trimStatementsLocked();
     if (!db_) {
         return 0;
     }
@@ -491,37 +669,59 @@ std::optional<std::vector<KRStoreCoordinator::Row>>
 KRStoreCoordinator::rowsWithIDs(const KREntityDescription& entity, const std::vector<qint64>& ids,
                                 QString* error) {
     std::lock_guard lock(mutex_);
+    trimStatementsLocked();
     std::vector<Row> rows;
-    if (!db_) {
+    if (!db_ || ids.empty()) {
         return rows;
     }
-    for (std::size_t start = 0; start < ids.size(); start += kIDsPerQuery) {
-        const std::size_t count = std::min(kIDsPerQuery, ids.size() - start);
-        QStringList marks;
-        for (std::size_t i = 0; i < count; ++i) {
-            marks << QStringLiteral("?");
+    // The identifiers go in as one bound JSON array, so every count shares one statement.
+    QByteArray list("[");
+    for (const qint64 id : ids) {
+        if (list.size() > 1) {
+            list += ',';
         }
-        sqlite3_stmt* statement = prepareLocked(
-            selectSql(entity) +
-                QStringLiteral(" WHERE t.\"_pk\" IN (%1)").arg(marks.join(QLatin1Char(','))),
-            error);
-        if (!statement) {
-            return std::nullopt;
-        }
-        StatementReset reset{statement};
-        for (std::size_t i = 0; i < count; ++i) {
-            sqlite3_bind_int64(statement, static_cast<int>(i) + 1, ids[start + i]);
-        }
-        if (readRows(statement, entity, &rows) != SQLITE_DONE) {
-            setError(error, lastError());
-            return std::nullopt;
-        }
+        list += QByteArray::number(id);
+    }
+    list += ']';
+    sqlite3_stmt* statement = prepareLocked(
+        selectSql(entity) +
+            QStringLiteral(" WHERE t.\"_pk\" IN (SELECT \"value\" FROM json_each(?))"),
+        error);
+    if (!statement) {
+        return std::nullopt;
+    }
+    StatementReset reset{statement};
+    sqlite3_bind_text64(statement, 1, list.constData(), static_cast<sqlite3_uint64>(list.size()),
+                        SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (readRows(statement, entity, &rows) != SQLITE_DONE) {
+        setError(error, lastError());
+        return std::nullopt;
     }
     return rows;
 }
 
+std::size_t KRStoreCoordinator::preparedStatementCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(statements_.size());
+}
+
+std::optional<qint64> KRStoreCoordinator::dataVersion() {
+    std::lock_guard lock(mutex_);
+    trimStatementsLocked();
+    sqlite3_stmt* statement = prepareLocked(QStringLiteral("PRAGMA data_version"), nullptr);
+    if (!statement) {
+        return std::nullopt;
+    }
+    StatementReset reset{statement};
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int64(statement, 0);
+}
+
 std::optional<qint64> KRStoreCoordinator::newObjectID(QString* error) {
     std::lock_guard lock(mutex_);
+    trimStatementsLocked();
     if (!db_) {
         // Objects of a context without a store can never be saved; they only need to differ.
         return nextID_++;
@@ -567,6 +767,7 @@ std::optional<qint64> KRStoreCoordinator::newObjectID(QString* error) {
 bool KRStoreCoordinator::commit(const std::vector<Write>& writes, std::vector<Append>& appends,
                                 std::vector<qint64>* missing, QString* error) {
     std::lock_guard lock(mutex_);
+    trimStatementsLocked();
     if (!db_) {
         return setError(error, QStringLiteral("no store"));
     }
@@ -577,43 +778,25 @@ bool KRStoreCoordinator::commit(const std::vector<Write>& writes, std::vector<Ap
         rollbackLocked();
         return false;
     };
-    std::vector<qint64> gone;
+    std::stable_sort(appends.begin(), appends.end(),
+                     [](const Append& a, const Append& b) { return a.order < b.order; });
+    // A new object appended to a list is inserted with its place at once, in the order of the
+    // appends, rather than inserted and then moved.
+    std::unordered_set<qint64> appended;
+    for (const auto& append : appends) {
+        appended.insert(append.id);
+    }
+    std::unordered_map<qint64, const Write*> appendedInserts;
     for (const auto& write : writes) {
-        const auto& columns = write.entity->columns();
-        const QString table = quoted(write.entity->name());
-        QString sql;
-        switch (write.kind) {
-        case Write::Kind::Insert: {
-            QStringList names{QStringLiteral("\"_pk\"")};
-            QStringList marks{QStringLiteral("?")};
-            for (const auto& [column, value] : write.columns) {
-                names << quoted(columns[static_cast<std::size_t>(column)].name);
-                marks << QStringLiteral("?");
-            }
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-            break;
+        if (write.kind == Write::Kind::Insert && appended.count(write.id)) {
+            appendedInserts.emplace(write.id, &write);
         }
-        case Write::Kind::Update: {
-            if (write.columns.empty()) {
-                continue;
-            }
-            QStringList sets;
-            for (const auto& [column, value] : write.columns) {
-                sets << quoted(columns[static_cast<std::size_t>(column)].name) +
-                            QStringLiteral(" = ?");
-            }
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?")
-                      .arg(table, sets.join(QLatin1Char(',')));
-            break;
-        }
-        case Write::Kind::Delete:
-            sql = QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(table);
-            break;
-        }
-        sqlite3_stmt* statement = prepareLocked(sql, error);
+    }
+    std::vector<qint64> gone;
+    const auto execute = [&](const Write& write, const Append* placed) {
+        sqlite3_stmt* statement = writeStatementLocked(write, error);
         if (!statement) {
-            return failed();
+            return false;
         }
         StatementReset reset{statement};
         int index = 1;
@@ -622,9 +805,12 @@ bool KRStoreCoordinator::commit(const std::vector<Write>& writes, std::vector<Ap
         }
         if (write.kind != Write::Kind::Delete) {
             for (const auto& [column, value] : write.columns) {
-                if (!bind(statement, index++, value)) {
-                    setError(error, lastError());
-                    return failed();
+                const bool bound =
+                    placed && column == placed->orderColumn
+                        ? sqlite3_bind_int64(statement, index++, placed->order) == SQLITE_OK
+                        : bind(statement, index++, value);
+                if (!bound) {
+                    return setError(error, lastError());
                 }
             }
         }
@@ -632,23 +818,25 @@ bool KRStoreCoordinator::commit(const std::vector<Write>& writes, std::vector<Ap
             sqlite3_bind_int64(statement, index, write.id);
         }
         if (!stepAllLocked(statement, error)) {
-            return failed();
+            return false;
         }
         if (write.kind == Write::Kind::Update && sqlite3_changes(db_) == 0) {
             gone.push_back(write.id);
         }
+        return true;
+    };
+    for (const auto& write : writes) {
+        if ((write.kind == Write::Kind::Update && write.columns.empty()) ||
+            appendedInserts.count(write.id)) {
+            continue;
+        }
+        if (!execute(write, nullptr)) {
+            return failed();
+        }
     }
-    std::stable_sort(appends.begin(), appends.end(),
-                     [](const Append& a, const Append& b) { return a.order < b.order; });
     for (auto& append : appends) {
-        const auto& columns = append.entity->columns();
-        const QString table = quoted(append.entity->name());
-        const QString order = quoted(columns[static_cast<std::size_t>(append.orderColumn)].name);
-        const QString owner = quoted(columns[static_cast<std::size_t>(append.ownerColumn)].name);
-        sqlite3_stmt* select = prepareLocked(
-            QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2 WHERE %3 = ? AND %1 < ?")
-                .arg(order, table, owner),
-            error);
+        const auto& [placeSql, updateSql] = appendSql(append);
+        sqlite3_stmt* select = prepareLocked(placeSql, error);
         if (!select) {
             return failed();
         }
@@ -662,8 +850,17 @@ bool KRStoreCoordinator::commit(const std::vector<Write>& writes, std::vector<Ap
             }
             append.order = sqlite3_column_int64(select, 0);
         }
-        sqlite3_stmt* update = prepareLocked(
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"_pk\" = ?").arg(table, order), error);
+        if (const auto inserted = appendedInserts.find(append.id);
+            inserted != appendedInserts.end()) {
+            // Inserted once: a second list of the same object places it by an update.
+            const Write* write = inserted->second;
+            appendedInserts.erase(inserted);
+            if (!execute(*write, &append)) {
+                return failed();
+            }
+            continue;
+        }
+        sqlite3_stmt* update = prepareLocked(updateSql, error);
         if (!update) {
             return failed();
         }
@@ -687,6 +884,7 @@ std::optional<std::vector<qint64>>
 KRStoreCoordinator::deleteRows(const KREntityDescription& entity,
                                const std::optional<KRPredicate>& predicate, QString* error) {
     std::lock_guard lock(mutex_);
+    trimStatementsLocked();
     if (!db_) {
         return std::vector<qint64>{};
     }
@@ -700,15 +898,13 @@ KRStoreCoordinator::deleteRows(const KREntityDescription& entity,
         return std::nullopt;
     }
     std::vector<qint64> ids;
-    for (const QString& sql :
-         {QStringLiteral("SELECT t.\"_pk\" FROM %1 AS t%2").arg(table, condition),
-          QStringLiteral("DELETE FROM %1 WHERE \"_pk\" IN (SELECT t.\"_pk\" FROM %1 AS t%2)")
-              .arg(table, condition)}) {
-        sqlite3_stmt* statement = prepareLocked(sql, error);
-        if (!statement) {
-            rollbackLocked();
-            return std::nullopt;
-        }
+    sqlite3_stmt* statement = prepareLocked(
+        QStringLiteral("DELETE FROM %1 AS t%2 RETURNING \"_pk\"").arg(table, condition), error);
+    if (!statement) {
+        rollbackLocked();
+        return std::nullopt;
+    }
+    {
         StatementReset reset{statement};
         bindAll(statement, parameters);
         int rc;

@@ -7,9 +7,11 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 struct sqlite3;
@@ -74,6 +76,13 @@ public:
     std::optional<std::vector<Row>> rowsWithIDs(const KREntityDescription& entity,
                                                 const std::vector<qint64>& ids, QString* error);
 
+    // A number that changes whenever another connection (another process) has committed to the
+    // store since the last call; nothing without a store.
+    std::optional<qint64> dataVersion();
+
+    // How many prepared statements the connection keeps; bounded whatever the queries.
+    std::size_t preparedStatementCount() const;
+
     // A fresh object identifier; nothing when the store cannot hand one out.
     std::optional<qint64> newObjectID(QString* error = nullptr);
 
@@ -97,8 +106,15 @@ private:
     bool execLocked(const QString& sql, QString* error);
     bool beginImmediateLocked(QString* error);
     void rollbackLocked();
+    void trimStatementsLocked();
     bool stepAllLocked(sqlite3_stmt* statement, QString* error);
-    QString selectSql(const KREntityDescription& entity) const;
+    // Texts built once per entity and shape.
+    const QString& selectSql(const KREntityDescription& entity);
+    QString writeSql(const Write& write) const;
+    sqlite3_stmt* writeStatementLocked(const Write& write, QString* error);
+    void forgetWriteStatementsLocked();
+    // The statements that give an appended object its place, and store it.
+    const std::pair<QString, QString>& appendSql(const Append& append);
     bool appendWhere(const KREntityDescription& entity, const std::optional<KRPredicate>& predicate,
                      QString* sql, QVariantList* parameters, QString* error) const;
     QString lastError() const;
@@ -107,7 +123,19 @@ private:
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     QString path_;
-    QHash<QString, sqlite3_stmt*> statements_;
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        quint64 lastUse = 0;
+    };
+    QHash<QString, CachedStatement> statements_;
+    quint64 statementUses_ = 0;
+    QHash<const KREntityDescription*, QString> selectTexts_;
+    struct WriteShape {
+        QString sql;
+        sqlite3_stmt* statement = nullptr; // owned by statements_; cleared when that lets go
+    };
+    std::map<std::tuple<const KREntityDescription*, int, quint64>, WriteShape> writeShapes_;
+    std::map<std::pair<const KREntityDescription*, int>, std::pair<QString, QString>> appendTexts_;
     qint64 nextID_ = 1;
     qint64 reservedEnd_ = 0;
 };

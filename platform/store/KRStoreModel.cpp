@@ -1,5 +1,7 @@
 #include "platform/store/KRStoreModel.h"
 
+#include <algorithm>
+
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -79,6 +81,18 @@ bool KRStoreModel::finish(QString* error) {
         for (const auto& r : e.relationships()) {
             if (!checkMember(r.name)) {
                 return false;
+            }
+        }
+        for (const auto& index : e.indexes()) {
+            const bool known =
+                !index.isEmpty() && std::all_of(index.begin(), index.end(), [&](const QString& c) {
+                    const auto column = e.columnIndex(c);
+                    return column && e.columns()[static_cast<std::size_t>(*column)].kind !=
+                                         KREntityDescription::Column::Kind::Order;
+                });
+            if (!known) {
+                return fail(error, QStringLiteral("index (%1) of \"%2\" names no column")
+                                       .arg(index.join(QStringLiteral(", ")), e.name()));
             }
         }
     }
@@ -166,6 +180,13 @@ std::shared_ptr<const KRStoreModel> KRStoreModel::fromJson(const QByteArray& jso
             } else {
                 entity.addToOne(name, destination, inverse);
             }
+        }
+        for (const QJsonValue& indexValue : e.value(QStringLiteral("indexes")).toArray()) {
+            QStringList columns;
+            for (const QJsonValue& column : indexValue.toArray()) {
+                columns << column.toString();
+            }
+            entity.addIndex(columns);
         }
         model->addEntity(std::move(entity));
     }

@@ -126,12 +126,35 @@ std::shared_ptr<KRStoreObject> KRStoreObject::object(const QString& relationship
     if (r.toMany) {
         return nullptr;
     }
-    const QVariant target = currentLocked(*entity_->columnIndex(r.name));
-    const KREntityDescription* destination = context->model().entity(r.destination);
-    if (target.isNull() || !destination) {
+    const int column = *entity_->columnIndex(r.name);
+    const QVariant& target = currentLocked(column);
+    if (target.isNull()) {
         return nullptr;
     }
-    return context->objectLocked(*destination, target.toLongLong());
+    const qint64 id = target.toLongLong();
+    const auto held = std::find_if(owners_.begin(), owners_.end(),
+                                   [column](const auto& owner) { return owner.first == column; });
+    if (held != owners_.end() && held->second->id_ == id && !held->second->deleted_ &&
+        !held->second->gone_) {
+        return held->second;
+    }
+    const KREntityDescription* destination = context->model().entity(r.destination);
+    if (!destination) {
+        return nullptr;
+    }
+    auto found = context->objectLocked(*destination, id);
+    // An owner with no to-one of its own (a category, a fan set) stays alive with the objects
+    // that point to it, so reading it again costs no trip to the store; holding only such
+    // owners can never form a cycle.
+    const auto& back = destination->relationships();
+    if (found && std::all_of(back.begin(), back.end(), [](const auto& b) { return b.toMany; })) {
+        if (held != owners_.end()) {
+            held->second = found;
+        } else {
+            owners_.emplace_back(column, found);
+        }
+    }
+    return found;
 }
 
 void KRStoreObject::setObject(const QString& relationship,
@@ -150,14 +173,17 @@ void KRStoreObject::setObject(const QString& relationship,
     const int column = *entity_->columnIndex(r.name);
     const QVariant id = target ? QVariant::fromValue<qlonglong>(target->id_) : QVariant();
     const QVariant& current = currentLocked(column);
-    if (current.isNull() == id.isNull() && (id.isNull() || current.toLongLong() == target->id_)) {
-        return;
-    }
+    const bool same =
+        current.isNull() == id.isNull() && (id.isNull() || current.toLongLong() == target->id_);
+    const auto order = entity_->orderColumnFor(index);
+    // The same owner again keeps the object's place in its list, and is still written, like
+    // any value set.
+    const QVariant place =
+        same ? (order ? currentLocked(*order) : QVariant())
+             : (target ? QVariant::fromValue(KRStoreContext::nextAppendOrder()) : QVariant());
     context->setColumnLocked(*this, column, id);
-    if (const auto order = entity_->orderColumnFor(index)) {
-        context->setColumnLocked(*this, *order,
-                                 target ? QVariant::fromValue(KRStoreContext::nextAppendOrder())
-                                        : QVariant());
+    if (order) {
+        context->setColumnLocked(*this, *order, place);
     }
 }
 

@@ -105,6 +105,8 @@ private:
     std::shared_ptr<std::recursive_mutex> mutex_;
     std::vector<QVariant> committed_;
     std::map<int, QVariant> changes_;
+    // The owners reached through to-one columns, kept alive with this object.
+    mutable std::vector<std::pair<int, std::shared_ptr<KRStoreObject>>> owners_;
     bool inserted_ = false;
     bool deleted_ = false;
     bool gone_ = false;

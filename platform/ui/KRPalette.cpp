@@ -33,6 +33,16 @@ QPalette KRPalette::paletteForAppearance(bool dark) {
     return palette;
 }
 
+QPalette KRPalette::fieldPaletteForAppearance(bool dark) {
+    QPalette palette = paletteForAppearance(dark);
+    if (dark) {
+        palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x37));
+        // The style draws the outline a little darker than the window colour.
+        palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x84));
+    }
+    return palette;
+}
+
 void KRPalette::apply(bool dark) {
     QApplication::setPalette(paletteForAppearance(dark));
 }

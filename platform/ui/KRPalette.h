@@ -7,6 +7,9 @@
 class KRPalette {
 public:
     static QPalette paletteForAppearance(bool dark);
+    // For a text field or check box that sits on a box filled like a field: in the dark
+    // appearance its field is lighter than the box and its outline shows.
+    static QPalette fieldPaletteForAppearance(bool dark);
     // Makes it the application's palette; main thread only.
     static void apply(bool dark);
 };

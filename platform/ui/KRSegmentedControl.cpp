@@ -55,6 +55,17 @@ void KRSegmentedControl::setLabel(const QString& label, int index) {
     }
 }
 
+QString KRSegmentedControl::toolTipForSegment(int index) const {
+    const QToolButton* button = segment(index);
+    return button ? button->toolTip() : QString();
+}
+
+void KRSegmentedControl::setToolTipForSegment(const QString& toolTip, int index) {
+    if (QToolButton* button = segment(index)) {
+        button->setToolTip(toolTip);
+    }
+}
+
 double KRSegmentedControl::width(int index) const {
     const QToolButton* button = segment(index);
     return button && button->minimumWidth() == button->maximumWidth() ? button->minimumWidth() : 0;

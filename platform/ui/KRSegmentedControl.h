@@ -19,6 +19,8 @@ public:
 
     QString label(int segment) const;
     void setLabel(const QString& label, int segment);
+    QString toolTipForSegment(int segment) const;
+    void setToolTipForSegment(const QString& toolTip, int segment);
     // 0 gives the segment the width of its label.
     double width(int segment) const;
     void setWidth(double width, int segment);

@@ -39,7 +39,9 @@ KRStatusBarStrip::KRStatusBarStrip()
     : window_(std::make_unique<StripWindow>()), layout_(new QHBoxLayout(window_.get())) {
     layout_->setContentsMargins(kMargin, 0, kMargin, 0);
     layout_->setSpacing(kItemSpacing);
-    layout_->setSizeConstraint(QLayout::SetFixedSize);
+    // The strip sizes itself (see place()), so a wider value moves and widens it in one step
+    // instead of first growing past the screen's edge.
+    layout_->setSizeConstraint(QLayout::SetNoConstraint);
     window_->installEventFilter(this);
     // Another primary screen, or panels that take more or less of it, move the strip along.
     const auto follow = [this](QScreen* screen) {
@@ -108,7 +110,7 @@ QRect KRStatusBarStrip::stripGeometry(const QSize& size, const QRect& available)
 }
 
 bool KRStatusBarStrip::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_.get() && event->type() == QEvent::Resize) {
+    if (watched == window_.get() && event->type() == QEvent::LayoutRequest) {
         place();
     }
     return false;
@@ -134,9 +136,9 @@ void KRStatusBarStrip::place() {
         window_->hide();
         return;
     }
-    layout_->activate();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window_->setGeometry(stripGeometry(window_->size(), screen->availableGeometry()));
+        window_->setGeometry(stripGeometry(layout_->sizeHint(), screen->availableGeometry()));
     }
+    layout_->activate();
     window_->show();
 }

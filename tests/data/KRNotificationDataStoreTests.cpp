@@ -93,6 +93,16 @@ TEST_F(KRNotificationDataStoreTest, CreateNewSensorNotificationTakesTheNextFreeS
     EXPECT_EQ(stored().toList().size(), 2);
 }
 
+TEST_F(KRNotificationDataStoreTest, ACreatedThresholdIsTheWholeNumberItIsShownAs) {
+    // 1.5 × 48.7 = 73.05 and 1.5 × 47 = 70.5: the rounded values, halves away from zero.
+    krAddSensorRow(*process.store, 0, "TA0P", 48.7, 100);
+    krAddSensorRow(*process.store, 0, "TB0T", 47, 100);
+    auto store = newStore();
+    store->setNotifications(Rules{});
+    EXPECT_EQ(store->createNewSensorNotification()->threshold(), 73.0);
+    EXPECT_EQ(store->createNewSensorNotification()->threshold(), 71.0);
+}
+
 TEST_F(KRNotificationDataStoreTest, RetargetingTable) {
     const auto other = krAddSensorRow(*process.store, 0, "TC1C");
     const auto watched = krAddSensorRow(*process.store, 0, "TA0P");

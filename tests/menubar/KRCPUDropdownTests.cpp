@@ -63,7 +63,7 @@ TEST_F(KRCPUDropdownTest, TheFirstOpeningLoadsItJoinsTheMonitorAndStartsItOnce) 
     EXPECT_FALSE(panel->isLoaded());
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(services.monitor->delegates().empty());
-    EXPECT_TRUE(panel->collectionView()->visibleItems().isEmpty());
+    EXPECT_TRUE(panel->collectionView()->items().isEmpty());
 
     open(*panel);
     EXPECT_TRUE(panel->isLoaded());
@@ -72,7 +72,7 @@ TEST_F(KRCPUDropdownTest, TheFirstOpeningLoadsItJoinsTheMonitorAndStartsItOnce) 
     EXPECT_EQ(
         dynamic_cast<KRCPUDropdownViewController*>(services.monitor->delegates().front().get()),
         panel.get());
-    EXPECT_EQ(panel->collectionView()->visibleItems().size(), kAllSections.size());
+    EXPECT_EQ(panel->collectionView()->items().size(), kAllSections.size());
 
     panel->hide();
     open(*panel);
@@ -87,7 +87,7 @@ TEST_F(KRCPUDropdownTest, EverySectionMakes820PointsBeforeTheScreensCap) {
               2 + 100 + 170 + 175 + 134 + 94 + 53 + 30 + 2 + 6 * 10);
     EXPECT_EQ(panel->collectionViewHeightConstraint(), 820);
     QStringList classes;
-    for (const QPointer<QWidget>& item : panel->collectionView()->visibleItems()) {
+    for (QWidget* item : panel->collectionView()->items()) {
         classes.append(QString::fromLatin1(item->metaObject()->className()));
         EXPECT_EQ(item->width(), 280);
     }
@@ -109,15 +109,14 @@ TEST_F(KRCPUDropdownTest, ReadingsRemakeTheSectionsAtTheHeightTheyHave) {
     const int height = panel->collectionViewHeightConstraint();
     EXPECT_EQ(height, 2 + 100 + 94 + 53 + 30 + 3 * 10 + 2);
     const auto usage = [&] {
-        return qobject_cast<KRCPUUsageCell*>(panel->collectionView()->visibleItems().at(0).data());
+        return qobject_cast<KRCPUUsageCell*>(panel->collectionView()->items().at(0));
     };
     const auto average = [&] {
-        return qobject_cast<KRCPUAverageCell*>(
-            panel->collectionView()->visibleItems().at(1).data());
+        return qobject_cast<KRCPUAverageCell*>(panel->collectionView()->items().at(1));
     };
     // Before the first sample the sections show their empty state.
     EXPECT_EQ(usage()->usageView()->systemView()->valueField()->text(), QStringLiteral("--"));
-    EXPECT_EQ(qobject_cast<KRCPUUptimeCell*>(panel->collectionView()->visibleItems().at(2).data())
+    EXPECT_EQ(qobject_cast<KRCPUUptimeCell*>(panel->collectionView()->items().at(2))
                   ->uptimeView()
                   ->uptimeValueField()
                   ->text(),
@@ -142,12 +141,12 @@ TEST_F(KRCPUDropdownTest, ReadingsRemakeTheSectionsAtTheHeightTheyHave) {
     panel->cpuMonitorDidReadLoadAverage(*readings.loadValues);
     EXPECT_EQ(average()->averageView()->oneMinValueField()->text(), QStringLiteral("1.50"));
     panel->cpuMonitorDidReadTopProcesses({});
-    EXPECT_EQ(panel->collectionView()->visibleItems().size(), 4);
+    EXPECT_EQ(panel->collectionView()->items().size(), 4);
     EXPECT_EQ(panel->collectionViewHeightConstraint(), height);
 
     panel->hide();
     open(*panel);
-    EXPECT_EQ(panel->collectionView()->visibleItems().size(), 2);
+    EXPECT_EQ(panel->collectionView()->items().size(), 2);
     EXPECT_EQ(panel->collectionViewHeightConstraint(), 2 + 100 + 30 + 10 + 2);
 }
 

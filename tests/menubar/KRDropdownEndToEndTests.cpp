@@ -98,8 +98,8 @@ protected:
     }
 
     static QComboBox* modePopUp(const KRSensorDropdownViewController& panel) {
-        for (const QPointer<QWidget>& item : panel.collectionView()->visibleItems()) {
-            if (auto* fans = qobject_cast<KRFanControlCell*>(item.data())) {
+        for (QWidget* item : panel.collectionView()->items()) {
+            if (auto* fans = qobject_cast<KRFanControlCell*>(item)) {
                 return fans->fanControlView()->fanControlModeButton();
             }
         }

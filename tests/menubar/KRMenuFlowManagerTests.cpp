@@ -33,7 +33,8 @@ protected:
                                           [this, &log] {
                                               log.append(QStringLiteral("services"));
                                               return services.flowServices(log);
-                                          }});
+                                          },
+                                          [&log] { log.append(QStringLiteral("notifications")); }});
     }
 
     // The enabled flag as the main application changes it: stored there, announced here.
@@ -56,7 +57,7 @@ TEST_F(KRMenuFlowManagerTest, StartsInOrderWithTheSensorItemLeftOfTheProcessorIt
         EXPECT_FALSE(log.contains(QStringLiteral("monitor start")));
     };
     flow->setupWith();
-    EXPECT_EQ(log, QStringList({"app mode", "theme", "services", "cpu controller",
+    EXPECT_EQ(log, QStringList({"app mode", "theme", "notifications", "services", "cpu controller",
                                 "sensor controller", "monitor setup", "monitor start"}));
     ASSERT_NE(flow->updateTimer(), nullptr);
     ASSERT_NE(flow->cpuMenuBarController(), nullptr);

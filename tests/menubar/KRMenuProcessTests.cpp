@@ -15,6 +15,7 @@
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/helper/KRTestDisplay.h"
+#include "tests/menubar/KRTestPrograms.h"
 #include "tests/menubar/KRTestXScreen.h"
 
 #include <QtCore/QDir>
@@ -30,11 +31,7 @@
 
 namespace {
 
-const QString kApps = QStringLiteral(KELVARA_BINARY_DIR "/Kelvara.app/Contents/MacOS/");
-const QString kMenu = kApps + QStringLiteral("Kelvara Menu.app/Contents/MacOS/Kelvara Menu");
-const QString kHelper = kApps + QStringLiteral("Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
-const QString kBuildDatabase =
-    QStringLiteral(KELVARA_BINARY_DIR "/tools/build-database/kelvara-build-database");
+using namespace KRTestPrograms;
 const QString kMenuClass = QStringLiteral("Kelvara Menu");
 const QString kMenuDomain = QStringLiteral("com.quellar.caldrix.menu");
 

@@ -36,8 +36,8 @@ KRDropdownItem section(const QString& identifier, bool enabled = true) {
 
 template <typename Item> QList<Item*> itemsOf(const KRSensorDropdownViewController& panel) {
     QList<Item*> found;
-    for (const QPointer<QWidget>& item : panel.collectionView()->visibleItems()) {
-        if (auto* typed = qobject_cast<Item*>(item.data())) {
+    for (QWidget* item : panel.collectionView()->items()) {
+        if (auto* typed = qobject_cast<Item*>(item)) {
             found.append(typed);
         }
     }
@@ -46,7 +46,7 @@ template <typename Item> QList<Item*> itemsOf(const KRSensorDropdownViewControll
 
 QStringList classesOf(const KRSensorDropdownViewController& panel) {
     QStringList names;
-    for (const QPointer<QWidget>& item : panel.collectionView()->visibleItems()) {
+    for (QWidget* item : panel.collectionView()->items()) {
         names.append(QString::fromLatin1(item->metaObject()->className()));
     }
     return names;
@@ -224,12 +224,12 @@ TEST_F(KRSensorDropdownTest, TheColumnIsCappedByTheScreenAndNeverNegative) {
     const int content = 2 + 65 + 111 + 134 + 58 + 30 + 4 * 10 + 2;
     const auto panel = makePanel();
     EXPECT_EQ(panel->collectionViewHeightConstraint(), content);
-    EXPECT_EQ(panel->collectionView()->contentSize().height(), content);
+    EXPECT_EQ(panel->collectionView()->contentHeight(), content);
     screenHeight = 353;
     panel->updateUI();
     EXPECT_EQ(panel->collectionViewHeightConstraint(), 300);
     // The capped column scrolls, its sections keep their width.
-    EXPECT_EQ(panel->collectionView()->contentSize().height(), content);
+    EXPECT_EQ(panel->collectionView()->contentHeight(), content);
     EXPECT_EQ(itemsOf<KRSensorListCell>(*panel).first()->width(), 280);
     screenHeight = 20;
     panel->updateUI();
@@ -396,7 +396,7 @@ TEST_F(KRSensorDropdownTest, TicksRedrawTheSensorsWithoutMakingTheSectionsAgain)
     list->trackingTableViewMouseMoved(list->tableView(),
                                       QPointF(30, 0.5 * KRSensorListView::kMenuRowHeight));
     ASSERT_TRUE(panel->detailPopover()->isShown());
-    const auto before = panel->collectionView()->visibleItems();
+    const auto before = panel->collectionView()->items();
     QComboBox* popUp =
         itemsOf<KRFanControlCell>(*panel).first()->fanControlView()->fanControlModeButton();
 
@@ -405,7 +405,7 @@ TEST_F(KRSensorDropdownTest, TicksRedrawTheSensorsWithoutMakingTheSectionsAgain)
     KRLocalNotificationCenter::defaultCenter().postNotification(
         KRMenuFlowManager::kSensorsUpdateNotification);
     settle();
-    EXPECT_EQ(panel->collectionView()->visibleItems(), before);
+    EXPECT_EQ(panel->collectionView()->items(), before);
     EXPECT_EQ(list->cellForRow(0)->valueField()->text(), QStringLiteral("71°"));
     EXPECT_EQ(itemsOf<KRSensorTempCell>(*panel).first()->tempView()->cpuTempValueField()->text(),
               QStringLiteral("71°"));

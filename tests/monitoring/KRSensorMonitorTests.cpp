@@ -16,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
@@ -240,10 +241,65 @@ TEST_F(KRSensorMonitorTest, PurgeDeletesPointsOlderThanTheirCutOffAndSavesOnlyTh
     EXPECT_FALSE(stored->hasChanges());
     EXPECT_EQ(store().coreDataStack()->objectsOf(KRGraphPointEntity::kEntityName).size(), 4U);
 
+    // The kept points keep their places: the purge deletes, it never renumbers.
+    const auto places = [this] {
+        sqlite3* db = nullptr;
+        sqlite3_open(store().coreDataStack()->storeURL().toUtf8().constData(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT \"_order_sensor\" FROM \"GraphPoint\" ORDER BY 1", -1,
+                           &statement, nullptr);
+        QList<qint64> result;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            result.append(sqlite3_column_int64(statement, 0));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return result;
+    };
+    EXPECT_EQ(places(), (QList<qint64>{1, 3, 5, 7}));
+
     // Nothing out of date: an unrelated change stays unsaved.
     stored->setName(QStringLiteral("renamed"));
     monitor->removeOutOfDateGraphPoints();
     EXPECT_TRUE(stored->hasChanges());
+}
+
+// The monitor keeps its rows from one sample to the next; what another process writes in between
+// (a new row, a row it removed) still reaches the next sample.
+TEST_F(KRSensorMonitorTest, RowsAnotherProcessAddsOrRemovesReachTheNextSample) {
+    setInterval(2);
+    row(QStringLiteral("TA0P"), KRSensorTypeTemperature);
+    store().save();
+    const SensorList sensors = {reading(QStringLiteral("TA0P"), KRSensorTypeTemperature, 40),
+                                reading(QStringLiteral("TB0P"), KRSensorTypeTemperature, 50)};
+    deliver(sensors);
+    EXPECT_EQ(monitor->storedRows().size(), 1);
+
+    // Another process's connection to the same store file.
+    KRCoreDataStack other(QStringLiteral(":/Database.momd"), store().coreDataStack()->storeURL(),
+                          false);
+    auto added = other.insertNewObjectOf(KRSensorEntity::kEntityName, other.viewContext());
+    added->setValue(QStringLiteral("key"), QStringLiteral("TB0P"));
+    other.saveViewContext();
+    deliver(sensors);
+    ASSERT_TRUE(monitor->storedRows().contains(QStringLiteral("TB0P")));
+    EXPECT_DOUBLE_EQ(monitor->storedRows().value(QStringLiteral("TB0P"))->value(), 50);
+    KRCoreDataStack check(QStringLiteral(":/Database.momd"), store().coreDataStack()->storeURL(),
+                          false);
+    const auto stored =
+        check.objectsOf(KRSensorEntity::kEntityName,
+                        KRPredicate::equal(QStringLiteral("key"), QStringLiteral("TB0P")));
+    ASSERT_EQ(stored.size(), 1U);
+    EXPECT_DOUBLE_EQ(stored.front()->doubleValue(QStringLiteral("value")), 50);
+
+    for (const auto& gone : other.objectsOf(KRSensorEntity::kEntityName)) {
+        if (gone->stringValue(QStringLiteral("key")) == QStringLiteral("TA0P")) {
+            other.viewContext()->deleteObject(gone);
+        }
+    }
+    other.saveViewContext();
+    deliver(sensors);
+    EXPECT_FALSE(monitor->storedRows().contains(QStringLiteral("TA0P")));
 }
 
 TEST_F(KRSensorMonitorTest, StartReadsAtOnceAndSkipsATickWhileTheDeliveryIsPending) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,29 @@ TEST(KRSerialQueue, RunsBlocksOneAfterAnotherOnItsOwnThread) {
     ASSERT_EQ(order.size(), 51u);
     EXPECT_EQ(order.back(), 99);
     EXPECT_FALSE(overlapped);
+}
+
+// A block that holds the last reference to its own queue destroys the queue on the queue's own
+// thread; the worker then ends without touching the queue it belonged to.
+TEST(KRSerialQueue, ABlockMayHoldTheLastReferenceToItsQueue) {
+    std::atomic<bool> ran{false};
+    std::mutex gate;
+    {
+        // The block waits until this test has let go of the queue.
+        std::unique_lock held(gate);
+        auto queue = std::make_shared<KRSerialQueue>("last reference");
+        queue->async([&gate, &ran, self = queue]() mutable {
+            std::lock_guard wait(gate);
+            self.reset();
+            ran = true;
+        });
+        queue.reset();
+    }
+    for (int i = 0; i < 200 && !ran; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ran);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 namespace {

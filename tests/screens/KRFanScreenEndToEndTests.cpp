@@ -82,9 +82,12 @@ TEST(KRFanScreenEndToEnd, AFanSetChosenOnTheFanScreenDrivesTheSimulatedFan) {
         krWaitUntil([&] { return store.fanControlMode() == KRSensorDataStore::FanControlManual; }));
     EXPECT_TRUE(KRPermissionHelper::isSMCPermissionGranted());
     EXPECT_EQ(store.manualFanSetId(), full->identifier());
-    auto* row = panel->fanControlTableView()->cellForRow<KRFanSetDetailCellView>(0);
-    ASSERT_TRUE(row);
-    EXPECT_TRUE(row->speedTextField()->text().startsWith(QString::number(top) + " ("));
+    // The panel shows the chosen set's speeds at the latest on its redraw a second after the
+    // should-update notification.
+    EXPECT_TRUE(krWaitUntil([&] {
+        auto* row = panel->fanControlTableView()->cellForRow<KRFanSetDetailCellView>(0);
+        return row && row->speedTextField()->text().startsWith(QString::number(top) + " (");
+    }));
 
     // The helper writes the set through the tool, and the fan spins up to it.
     EXPECT_TRUE(krWaitUntil(

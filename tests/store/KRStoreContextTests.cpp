@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -73,10 +74,14 @@ TEST_F(StoreContextTest, SavingWithoutChangesWritesNothingAndTellsNoObserver) {
     auto owner = store.context->insertNewObject("Owner");
     owner->setValue("name", "a");
     ASSERT_TRUE(store.context->save());
-    owner->setValue("name", "a"); // the same value is no change
     EXPECT_FALSE(store.context->hasChanges());
     EXPECT_TRUE(store.context->save());
     EXPECT_EQ(counter->saves, 1);
+    // A value set again is written: the store may hold another one by now.
+    owner->setValue("name", "a");
+    EXPECT_TRUE(store.context->hasChanges());
+    EXPECT_TRUE(store.context->save());
+    EXPECT_EQ(counter->saves, 2);
 }
 
 // Every predicate is checked twice: by the store on saved rows, and in memory while the same rows
@@ -104,6 +109,23 @@ TEST_F(StoreContextTest, PredicatesMeanTheSameInTheStoreAndInMemory) {
          P::compare("created", P::Operator::GreaterOrEqual,
                     QDateTime::fromSecsSinceEpoch(2000, Qt::UTC)),
          {"b", "c"}},
+        // A value outside what the column holds is compared as given, never cut to its type.
+        {"outside a 16-bit column equals nothing", P::equal("rank", 65536), {}},
+        {"outside a 16-bit column differs from all",
+         P::notEqual("rank", 65536),
+         {"a", "b", "c", "d"}},
+        {"outside a 16-bit column orders after all",
+         P::compare("rank", P::Operator::Less, 65536),
+         {"a", "b", "c", "d"}},
+        {"a fraction equals no integer", P::equal("rank", 1.5), {}},
+        {"a fraction orders between integers",
+         P::compare("rank", P::Operator::Greater, 1.5),
+         {"b", "d"}},
+        {"a boolean column holds no 2", P::equal("enabled", 2), {}},
+        {"a text equals no number", P::equal("rank", "1"), {}},
+        {"a text differs from every number", P::notEqual("rank", "1"), {"a", "b", "c", "d"}},
+        {"a number equals no text", P::equal("name", 1), {}},
+        {"not a number equals nothing", P::equal("score", std::nan("")), {}},
     };
     auto fill = [](KRStoreContext& context) {
         const struct {
@@ -248,6 +270,109 @@ TEST_F(StoreContextTest, TwoProcessesChangingOneRowKeepBothChanges) {
     EXPECT_DOUBLE_EQ(check.owner("row")->doubleValue("score"), 9.5);
 }
 
+// A context's snapshot of a row can be older than the store; a value set over it must still be
+// written, whether it goes straight to the store or through a child context.
+TEST_F(StoreContextTest, AValueSetOverAStaleSnapshotReachesTheStore) {
+    StoreTestConnection first(path());
+    first.context->insertNewObject("Owner")->setValue("name", "row");
+    ASSERT_TRUE(first.context->save());
+    auto row = first.owner("row");
+    ASSERT_EQ(row->integerValue("rank"), 0);
+    StoreTestConnection second(path());
+    auto rankInStore = [&] {
+        StoreTestConnection check(path());
+        return check.owner("row")->integerValue("rank");
+    };
+    auto otherProcessWrites = [&](int rank) {
+        second.owner("row")->setValue("rank", rank);
+        ASSERT_TRUE(second.context->save());
+        ASSERT_EQ(rankInStore(), rank);
+    };
+
+    // Root context: its snapshot says 0, the store holds 2.
+    otherProcessWrites(2);
+    row->setValue("rank", 0);
+    EXPECT_TRUE(first.context->hasChanges());
+    ASSERT_TRUE(first.context->save());
+    EXPECT_EQ(rankInStore(), 0);
+
+    // Child context: it reads 3 from the store while its parent still holds 0.
+    otherProcessWrites(3);
+    auto child =
+        KRStoreContext::createChild(KRStoreContext::ConcurrencyType::PrivateQueue, first.context);
+    Request request("Owner");
+    request.predicate = KRPredicate::equal("name", "row");
+    auto seen = child->fetch(request);
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_EQ(seen->front()->integerValue("rank"), 3);
+    seen->front()->setValue("rank", 0);
+    ASSERT_TRUE(child->save());
+    EXPECT_TRUE(first.context->hasChanges());
+    ASSERT_TRUE(first.context->save());
+    EXPECT_EQ(rankInStore(), 0);
+
+    // The same owner set again keeps the object's place in the ordered list.
+    auto owner = first.owner("row");
+    auto a = first.context->insertNewObject("Item");
+    auto b = first.context->insertNewObject("Item");
+    a->setValue("x", 1.0);
+    b->setValue("x", 2.0);
+    a->setObject("owner", owner);
+    b->setObject("owner", owner);
+    ASSERT_TRUE(first.context->save());
+    a->setObject("owner", owner);
+    ASSERT_TRUE(first.context->save());
+    EXPECT_EQ(names(owner->objects("items"), "x"), (QStringList{"1", "2"}));
+}
+
+TEST_F(StoreContextTest, PreparedStatementsStayBoundedWhateverTheQueries) {
+    StoreTestConnection store(path());
+    std::vector<qint64> ids;
+    for (int i = 0; i < 300; ++i) {
+        auto item = store.context->insertNewObject("Item");
+        item->setValue("x", static_cast<double>(i));
+        ids.push_back(item->objectID());
+    }
+    ASSERT_TRUE(store.context->save());
+    const KREntityDescription& item = *store.coordinator->model().entity("Item");
+    for (std::size_t n = 1; n <= ids.size(); ++n) {
+        const auto rows = store.coordinator->rowsWithIDs(
+            item, std::vector<qint64>(ids.begin(), ids.begin() + static_cast<long>(n)), nullptr);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), n);
+    }
+    // Predicates of 256 shapes, too: eight comparisons joined by && or || as the bits say.
+    for (int shape = 0; shape < 256; ++shape) {
+        KRPredicate predicate =
+            KRPredicate::compare("x", KRPredicate::Operator::GreaterOrEqual, 0.0);
+        for (int bit = 0; bit < 8; ++bit) {
+            const auto term = KRPredicate::compare("x", KRPredicate::Operator::Less, 300.0 - bit);
+            predicate = (shape >> bit) & 1 ? predicate && term : predicate || term;
+        }
+        Request request("Item");
+        request.predicate = predicate;
+        ASSERT_TRUE(store.context->count(request)) << shape;
+    }
+    EXPECT_LE(store.coordinator->preparedStatementCount(), 64U);
+}
+
+TEST_F(StoreContextTest, AnOwnerReachedThroughAToOneStaysWithItsObject) {
+    StoreTestConnection store(path());
+    auto owner = store.context->insertNewObject("Owner");
+    owner->setValue("name", "o");
+    auto item = store.context->insertNewObject("Item");
+    item->setObject("owner", owner);
+    ASSERT_TRUE(store.context->save());
+    const std::weak_ptr<KRStoreObject> reached = item->object("owner");
+    owner.reset();
+    // Held by the item, so reading it again needs no trip to the store.
+    ASSERT_FALSE(reached.expired());
+    EXPECT_EQ(item->object("owner"), reached.lock());
+    // A deleted owner is not handed out.
+    store.context->deleteObject(reached.lock());
+    EXPECT_EQ(item->object("owner"), nullptr);
+}
+
 TEST_F(StoreContextTest, RefreshReadsOthersChangesAndKeepsUnsavedOnes) {
     StoreTestConnection mine(path());
     for (const char* name : {"kept", "changed", "doomed"}) {
@@ -337,6 +462,18 @@ TEST_F(StoreContextTest, MigrationAddsColumnsAndKeepsRows) {
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
     sqlite3_finalize(statement);
+    // The index the new model declares is there; the one it dropped is gone.
+    QStringList indexes;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name", -1,
+                       &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        indexes << QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    EXPECT_TRUE(indexes.contains("Item_kind_x"));
+    EXPECT_FALSE(indexes.contains("Owner_name"));
+    EXPECT_TRUE(indexes.contains("Item_owner"));
     sqlite3_close(db);
 }
 

@@ -8,7 +8,9 @@ TEST(StoreModel, ReadsEntitiesAndRelationshipsFromJson) {
         {"name": "A", "attributes": [{"name": "n", "type": "int16", "default": 4}],
          "relationships": [{"name": "bs", "destination": "B", "inverse": "a", "toMany": true,
                             "ordered": true, "deleteRule": "cascade"}]},
-        {"name": "B", "relationships": [{"name": "a", "destination": "A", "inverse": "bs"}]}]})");
+        {"name": "B", "attributes": [{"name": "x", "type": "double"}],
+         "relationships": [{"name": "a", "destination": "A", "inverse": "bs"}],
+         "indexes": [["a", "x"]]}]})");
     ASSERT_TRUE(model);
     EXPECT_EQ(model->version(), 3);
     EXPECT_EQ(model->entity("A")->attribute("n")->defaultValue.toLongLong(), 4);
@@ -16,6 +18,7 @@ TEST(StoreModel, ReadsEntitiesAndRelationshipsFromJson) {
     ASSERT_TRUE(b->orderColumnFor(b->relationshipIndex("a")));
     EXPECT_EQ(model->entity("A")->relationship("bs")->deleteRule,
               KREntityDescription::DeleteRule::Cascade);
+    EXPECT_EQ(b->indexes(), (std::vector<QStringList>{{"a", "x"}}));
 }
 
 TEST(StoreModel, RefusesBrokenModels) {
@@ -29,6 +32,9 @@ TEST(StoreModel, RefusesBrokenModels) {
             {"name": "bs", "destination": "B", "inverse": "a", "toMany": true}]}]})",
         R"({"version": 1, "entities": [{"name": "A", "relationships": [
             {"name": "bs", "destination": "A", "inverse": "nothing", "toMany": true}]}]})",
+        R"({"version": 1, "entities": [{"name": "A", "attributes": [{"name": "n", "type": "int16"}],
+            "indexes": [["n", "missing"]]}]})",
+        R"({"version": 1, "entities": [{"name": "A", "indexes": [[]]}]})",
     };
     for (const char* json : broken) {
         QString error;

@@ -8,13 +8,14 @@
 #include <memory>
 
 // A small model for the store tests: owners with an ordered, cascading list of items and an
-// unordered, nullifying list of tags. Version 2 adds a tag colour.
+// unordered, nullifying list of tags. Version 2 adds a tag colour and an index of items by kind
+// and x, and no longer indexes the owners' names.
 inline std::shared_ptr<const KRStoreModel> storeTestModel(int version = 1) {
     using Type = KREntityDescription::AttributeType;
     using Rule = KREntityDescription::DeleteRule;
     auto model = std::make_shared<KRStoreModel>(version);
     KREntityDescription owner(QStringLiteral("Owner"));
-    owner.addAttribute(QStringLiteral("name"), Type::String, {}, true)
+    owner.addAttribute(QStringLiteral("name"), Type::String, {}, version == 1)
         .addAttribute(QStringLiteral("rank"), Type::Integer16, 0)
         .addAttribute(QStringLiteral("score"), Type::Double)
         .addAttribute(QStringLiteral("enabled"), Type::Boolean, false)
@@ -33,6 +34,7 @@ inline std::shared_ptr<const KRStoreModel> storeTestModel(int version = 1) {
         .addToOne(QStringLiteral("owner"), QStringLiteral("Owner"), QStringLiteral("tags"));
     if (version > 1) {
         tag.addAttribute(QStringLiteral("color"), Type::String, QStringLiteral("red"));
+        item.addIndex({QStringLiteral("kind"), QStringLiteral("x")});
     }
     model->addEntity(std::move(owner));
     model->addEntity(std::move(item));

@@ -3,16 +3,31 @@
 // application exists. Prints where the store is. With --file-logging it also switches the CSV
 // log on, as the file logging screen would, and prints where the log goes.
 #include "core/data/KRDataManager.h"
+#include "core/data/KRDataManagerDelegate.h"
 #include "core/data/KRFileManagerExtension.h"
 #include "core/data/KRSettingsDataStore.h"
-#include "platform/foundation/KRMainQueue.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+class ReadyDelegate : public KRDataManagerDelegate {
+public:
+    explicit ReadyDelegate(QEventLoop& loop) : loop_(loop) {}
+    void dataManagerDataSetReady() override { loop_.quit(); }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,10 +39,14 @@ int main(int argc, char** argv) {
     }
     KRDataManager::setupWithAppMode(KRAppModeMain);
     KRDataManager& manager = KRDataManager::shared();
+    // Done the moment the data set is announced ready; the loop sleeps until then.
+    QEventLoop loop;
+    const auto ready = std::make_shared<ReadyDelegate>(loop);
+    manager.addDelegate(ready);
+    QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
     manager.buildDatabase();
-    QDeadlineTimer deadline(std::chrono::seconds(60));
-    while (!manager.dataSetReady() && !deadline.hasExpired()) {
-        KRMainQueue::drainFor(std::chrono::milliseconds(20));
+    if (!manager.dataSetReady()) {
+        loop.exec();
     }
     if (!manager.dataSetReady()) {
         std::fprintf(stderr, "kelvara-build-database: the build did not finish\n");

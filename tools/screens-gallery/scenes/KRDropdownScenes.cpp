@@ -88,8 +88,8 @@ void pointAtASensor(QWidget* scene, KRScreensFixture&) {
     if (!panel) {
         return;
     }
-    for (const QPointer<QWidget>& item : panel->collectionView()->visibleItems()) {
-        if (auto* list = qobject_cast<KRSensorListCell*>(item.data());
+    for (QWidget* item : panel->collectionView()->items()) {
+        if (auto* list = qobject_cast<KRSensorListCell*>(item);
             list && list->sensors().size() > 1) {
             KRSensorListView* view = list->listView();
             view->trackingTableViewMouseMoved(view->tableView(),

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/main/KRAppAgent.h"
+#include "app/shell/KRDisclosureSettingItemView.h"
+#include "app/shell/KRPopUpSettingItemView.h"
+#include "app/shell/KRSegmentedSettingItemView.h"
+#include "app/shell/KRSwitchSettingItemView.h"
+#include "app/shell/KRView.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include <functional>
+#include <memory>
+
+class KRStandardUpdaterController;
+
+// The General pane of the settings screen: open at login, the temperature unit, the interface
+// language, the update frequency and the data reset, then the update check, feedback by e-mail,
+// the support page, the maker's web site and the version. Every shown value is read from the
+// stores; every change goes through them.
+class KRGeneralSettingsView : public KRView {
+    Q_OBJECT
+public:
+    static inline const QString kSupportURL =
+        QStringLiteral("https://www.orvenlab.example/kelvara/support");
+    static inline const QString kMakerURL = QStringLiteral("https://www.orvenlab.example");
+    static inline const QString kSupportEmail = QStringLiteral("support@orvenlab.example");
+    static inline const QString kMailProgram = QStringLiteral("xdg-email");
+
+    // What the pane does to the world; each unset member does the real thing.
+    struct Environment {
+        std::function<bool()> isHelperAgentJobValid;
+        std::function<void(const QString& appPath, const QString& jobName, bool openAtLogin,
+                           bool shouldRemoveJob, const KRAppAgent::Completion& completion)>
+            configAppAgent;
+        std::function<void(QWidget* sender)> checkForUpdates;
+        // The reset's question; true for OK.
+        std::function<bool(QWidget* parent)> confirmReset;
+        // Returns once no instance runs or the wait is over.
+        std::function<void(const QString& bundleIdentifier, bool force)> terminateApp;
+        std::function<bool(const QString& bundleIdentifier)> isAppRunning;
+        std::function<void()> clearData;
+        std::function<void()> quit;
+        std::function<bool(const QUrl& url)> openURL;
+        // Runs the program with the arguments, never through a shell; finished tells whether it
+        // ran and succeeded.
+        std::function<void(const QString& program, const QStringList& arguments,
+                           std::function<void(bool succeeded)> finished)>
+            runProgram;
+    };
+
+    // An e-mail to the maker.
+    struct FeedbackMail {
+        QString recipient;
+        QString subject;
+        QString body;
+    };
+
+    // A language the pop-up offers: its code and its English name.
+    struct LanguageChoice {
+        QString code;
+        QString name;
+    };
+
+    explicit KRGeneralSettingsView(KRConstructionKey key, Environment environment = {});
+    ~KRGeneralSettingsView() override;
+
+    // Not used by this pane; the other panes present their sheets from it.
+    QWidget* hostedViewController() const { return hostedViewController_; }
+    void setHostedViewController(QWidget* controller) { hostedViewController_ = controller; }
+    KRStandardUpdaterController* updaterController() const { return updaterController_.get(); }
+
+    QLabel* settingsField() const { return settingsField_; }
+    KRSwitchSettingItemView* openAtLoginView() const { return openAtLoginView_; }
+    KRPopUpSettingItemView* tempUnitView() const { return tempUnitView_; }
+    KRPopUpSettingItemView* languageView() const { return languageView_; }
+    KRSegmentedSettingItemView* updateFrequencyView() const { return updateFrequencyView_; }
+    KRDisclosureSettingItemView* resetDataView() const { return resetDataView_; }
+    QLabel* appInfoField() const { return appInfoField_; }
+    KRDisclosureSettingItemView* checkUpdatesView() const { return checkUpdatesView_; }
+    KRDisclosureSettingItemView* sendFeedbackView() const { return sendFeedbackView_; }
+    KRDisclosureSettingItemView* supportView() const { return supportView_; }
+    QToolButton* orvenButton() const { return orvenButton_; }
+    QLabel* orvenField() const { return orvenField_; }
+    QLabel* versionField() const { return versionField_; }
+
+    void setupUI() override;
+    void localizeUI() override;
+    void updateUI() override;
+    void orvenButtonTapped();
+
+    // The data reset: asked first; then the helper and the menu-bar application are stopped
+    // (forced when they do not end when asked), and only when neither runs any more, every store
+    // is cleared and the application quits. One that still runs stops the reset with an alert.
+    void resetData();
+    void sendFeedback();
+
+    // The languages the pop-up offers, in their order: codes without a name are left out.
+    static QList<LanguageChoice>
+    languageChoices(const QStringList& codes, const std::function<QString(const QString&)>& name);
+    static FeedbackMail feedbackMail(const QString& version, const QString& build,
+                                     const QString& model, const QString& systemVersion);
+    static QStringList mailArguments(const FeedbackMail& mail, const QString& attachment);
+    // The same e-mail without the attachment.
+    static QUrl mailtoURL(const FeedbackMail& mail);
+
+private:
+    static QWidget* loadNib(KRGeneralSettingsView& owner);
+    void openAtLoginChanged(bool openAtLogin);
+    // The window's content as a PNG file for the feedback; null when it cannot be written.
+    QString writeScreenshot() const;
+
+    static const bool nibRegistered_;
+    Environment environment_;
+    QPointer<QWidget> hostedViewController_;
+    std::unique_ptr<KRStandardUpdaterController> updaterController_;
+    QList<LanguageChoice> languages_;
+    QPointer<QLabel> settingsField_;
+    QPointer<KRSwitchSettingItemView> openAtLoginView_;
+    QPointer<KRPopUpSettingItemView> tempUnitView_;
+    QPointer<KRPopUpSettingItemView> languageView_;
+    QPointer<KRSegmentedSettingItemView> updateFrequencyView_;
+    QPointer<KRDisclosureSettingItemView> resetDataView_;
+    QPointer<QLabel> appInfoField_;
+    QPointer<KRDisclosureSettingItemView> checkUpdatesView_;
+    QPointer<KRDisclosureSettingItemView> sendFeedbackView_;
+    QPointer<KRDisclosureSettingItemView> supportView_;
+    QPointer<QToolButton> orvenButton_;
+    QPointer<QLabel> orvenField_;
+    QPointer<QLabel> versionField_;
+};
