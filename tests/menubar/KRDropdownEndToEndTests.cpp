@@ -12,12 +12,11 @@
 #include "menubar/KRSensorDropdownViewController.h"
 #include "platform/foundation/KRBundle.h"
 #include "platform/foundation/KRWorkspace.h"
-#include "platform/iokit/KRFanStateFile.h"
-#include "platform/iokit/KRMachineProfile.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/helper/KRTestDisplay.h"
+#include "tests/iokit/KRTestSimulatedFan.h"
 #include "tests/menubar/KRTestXScreen.h"
 
 #include <QtCore/QDir>
@@ -38,17 +37,6 @@ const QString kHelper =
                                  "Kelvara Helper");
 const QString kBuildDatabase =
     QStringLiteral(KELVARA_BINARY_DIR "/tools/build-database/kelvara-build-database");
-
-// The first fan of the simulated Mac as every process of the user sees it.
-KRFanState::Fan simulatedFirstFan() {
-    const auto profile = KRMachineProfile::selected();
-    if (!profile) {
-        return {};
-    }
-    KRFanStateFile file(KRFanStateFile::defaultPath(profile->name));
-    const KRFanState state = file.update([](KRFanState&) {});
-    return state.fans.empty() ? KRFanState::Fan{} : state.fans.front();
-}
 
 class KRDropdownEndToEndTest : public testing::Test {
 protected:
@@ -145,7 +133,7 @@ TEST_F(KRDropdownEndToEndTest, AFanSetChosenInThePanelDrivesTheSimulatedFanThrou
     // The helper hears of it, writes the set through the tool, and the fan spins up to it.
     EXPECT_TRUE(krWaitUntil(
         [&] {
-            const KRFanState::Fan state = simulatedFirstFan();
+            const KRFanState::Fan state = krSimulatedFirstFan();
             return state.forced ? state.target == top : state.minimum == top;
         },
         10s));

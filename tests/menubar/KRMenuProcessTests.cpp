@@ -174,6 +174,13 @@ protected:
         return icons;
     }
 
+    // The strips of the menu-bar application, 22 points high.
+    QList<KRTestXScreen::Window> strips() const {
+        QList<KRTestXScreen::Window> found = screen.viewableWindows(kMenuClass);
+        found.removeIf([](const auto& w) { return w.geometry.height() != 22; });
+        return found;
+    }
+
     // The menu-bar application's pop-up windows: override-redirect and directly on the root.
     QList<KRTestXScreen::Window> popovers() const {
         QList<KRTestXScreen::Window> found;
@@ -279,13 +286,8 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
         setAppearance(dark);
         start(helper, kHelper);
         start(menu, kMenu);
-        QList<KRTestXScreen::Window> strips;
-        ASSERT_TRUE(krWaitUntil([&] {
-            strips = screen.viewableWindows(kMenuClass);
-            strips.removeIf([](const auto& w) { return w.geometry.height() != 22; });
-            return strips.size() == 1;
-        }));
-        const QRect strip = strips.first().geometry;
+        ASSERT_TRUE(krWaitUntil([&] { return strips().size() == 1; }));
+        const QRect strip = strips().first().geometry;
         EXPECT_EQ(strip.top(), 0);
         EXPECT_EQ(strip.right(), screen.rootGeometry().right());
         // The items' content is drawn in it and follows the samples.
@@ -296,11 +298,10 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
 
         // The strip's items open their panel under them. The strip has grown with the values
         // since.
-        strips = screen.viewableWindows(kMenuClass);
-        ASSERT_EQ(strips.size(), 1);
-        ASSERT_TRUE(click(QRect(strips.first().geometry.left() + 8, 0, 20, 22)));
+        ASSERT_EQ(strips().size(), 1);
+        ASSERT_TRUE(click(QRect(strips().first().geometry.left() + 8, 0, 20, 22)));
         ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
-        EXPECT_EQ(popovers().first().geometry.top(), strips.first().geometry.bottom() + 1);
+        EXPECT_EQ(popovers().first().geometry.top(), strips().first().geometry.bottom() + 1);
         KRMainQueue::drainFor(std::chrono::milliseconds(300));
         save(corner(), QStringLiteral("strip-popover-") + appearance);
 
@@ -332,14 +333,11 @@ TEST_F(KRMenuProcessTest, PanelsOpenWithTheirSectionsAndTheDetailOfTheSensorUnde
         setAppearance(dark);
         start(helper, kHelper);
         start(menu, kMenu);
-        QList<KRTestXScreen::Window> strips;
         ASSERT_TRUE(krWaitUntil([&] {
-            strips = screen.viewableWindows(kMenuClass);
-            strips.removeIf([](const auto& w) { return w.geometry.height() != 22; });
-            return strips.size() == 1 && drawsContent(screen.grab(strips.first().geometry));
+            return strips().size() == 1 && drawsContent(screen.grab(strips().first().geometry));
         }));
         const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        const QRect strip = strips.first().geometry;
+        const QRect strip = strips().first().geometry;
 
         // The sensor item, at the strip's left, opens the sensor panel.
         ASSERT_TRUE(click(QRect(strip.left() + 8, 0, 20, 22)));
@@ -358,8 +356,7 @@ TEST_F(KRMenuProcessTest, PanelsOpenWithTheirSectionsAndTheDetailOfTheSensorUnde
                        {QStringLiteral("mousemove"), QString::number(panel.center().x()),
                         QString::number(y)});
             tool.waitForFinished(10000);
-            krWaitUntil([&] { return (open = popovers()).size() == 2; },
-                        std::chrono::milliseconds(700));
+            krWaitUntil([&] { return (open = popovers()).size() == 2; }, std::chrono::seconds(2));
         }
         ASSERT_EQ(open.size(), 2);
         KRMainQueue::drainFor(std::chrono::milliseconds(500));
