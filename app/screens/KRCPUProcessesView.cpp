@@ -19,6 +19,10 @@ QWidget* KRCPUProcessesView::loadNib(KRCPUProcessesView& owner) {
     const KRSectionBox::Parts parts = KRSectionBox::install(root);
     owner.sectionField_ = parts.titleField;
     owner.tableView_ = KRCellTableView::addToSection(parts);
+    // The menu-bar panel's section shows the busiest that fit; the others scroll in unmarked.
+    if (KRNibRegistry::shared().usesMenuVariants()) {
+        owner.tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     return root;
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kChartHeight = 100;
+constexpr int kMenuChartHeight = 60;
 
 QString meanText(const std::optional<double>& mean) {
     return mean ? KRCPUUsageView::percentText(*mean) : QStringLiteral("--");
@@ -32,17 +33,24 @@ QWidget* KRCPUUsagePerCoreView::loadNib(KRCPUUsagePerCoreView& owner) {
     auto* root = new QWidget;
     const KRSectionBox::Parts parts = KRSectionBox::install(root);
     owner.sectionField_ = parts.titleField;
+    // The menu-bar panel's narrow section lists the two means one under the other.
+    const bool menu = KRNibRegistry::shared().usesMenuVariants();
+    if (menu) {
+        parts.content->setContentsMargins(12, 8, 12, 8);
+        parts.content->setSpacing(6);
+    }
     owner.barChartView_ = new KRBarChartView(parts.box);
-    owner.barChartView_->setMinimumHeight(kChartHeight);
+    owner.barChartView_->setMinimumHeight(menu ? kMenuChartHeight : kChartHeight);
     auto* overChart = new QVBoxLayout(owner.barChartView_);
     owner.noDataField_ =
         KRScreenText::label(owner.barChartView_, 14, QFont::Normal, Qt::AlignCenter);
     overChart->addWidget(owner.noDataField_);
     parts.content->addWidget(owner.barChartView_, 1);
     owner.epCoresView_ = new QWidget(parts.box);
-    auto* legend = new QHBoxLayout(owner.epCoresView_);
+    auto* legend = new QBoxLayout(menu ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
+                                  owner.epCoresView_);
     legend->setContentsMargins(0, 0, 0, 0);
-    legend->setSpacing(24);
+    legend->setSpacing(menu ? 2 : 24);
     owner.eCoresView_ = new KRLegendEntryView(&KRColorExtension::systemTealColor, parts.box);
     owner.pCoresView_ = new KRLegendEntryView(&KRColorExtension::systemBlueColor, parts.box);
     legend->addWidget(owner.eCoresView_);

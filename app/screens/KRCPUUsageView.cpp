@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kRingSize = 96;
+// The menu-bar panel's section is 100 points high.
+constexpr int kMenuRingSize = 60;
 
 QColor idleColor() {
     QColor color = KRColorExtension::lightGrayColor();
@@ -38,10 +40,16 @@ QWidget* KRCPUUsageView::loadNib(KRCPUUsageView& owner) {
     connect(owner.infoButton_, &QAbstractButton::clicked, &owner,
             &KRCPUUsageView::infoButtonTapped);
 
+    const bool menu = KRNibRegistry::shared().usesMenuVariants();
+    if (menu) {
+        parts.content->setContentsMargins(12, 8, 12, 8);
+        parts.content->setSpacing(4);
+    }
     auto* body = new QHBoxLayout;
     body->setSpacing(20);
     owner.usageChartView_ = new KRPieChartView(parts.box);
-    owner.usageChartView_->setFixedSize(kRingSize, kRingSize);
+    const int ring = menu ? kMenuRingSize : kRingSize;
+    owner.usageChartView_->setFixedSize(ring, ring);
     body->addWidget(owner.usageChartView_, 0, Qt::AlignVCenter);
     auto* legend = new QVBoxLayout;
     legend->setSpacing(6);
@@ -61,8 +69,9 @@ QWidget* KRCPUUsageView::loadNib(KRCPUUsageView& owner) {
 
 void KRCPUUsageView::setupUI() {
     usageChartView_->setNonActiveSegmentColor(idleColor());
-    usageChartView_->setArcWidth(11);
-    usageChartView_->setValueFont(KRUIMetrics::systemFont(15));
+    const bool small = usageChartView_->width() < kRingSize;
+    usageChartView_->setArcWidth(small ? 8 : 11);
+    usageChartView_->setValueFont(KRUIMetrics::systemFont(small ? 13 : 15));
 }
 
 void KRCPUUsageView::localizeUI() {

@@ -5,6 +5,7 @@
 #include "app/screens/KRFanSpeed.h"
 #include "app/screens/KRSectionBox.h"
 #include "app/shell/KRShadowBox.h"
+#include "core/data/KRColorExtension.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
@@ -21,7 +22,8 @@
 const bool KRFanControlView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRFanControlView>(
     QStringLiteral("KRFanControlView"), &KRFanControlView::loadNib);
 
-KRFanControlView::KRFanControlView(KRConstructionKey key) : KRView(key) {}
+KRFanControlView::KRFanControlView(KRConstructionKey key)
+    : KRView(key), menuVariant_(KRNibRegistry::shared().usesMenuVariants()) {}
 
 QWidget* KRFanControlView::loadNib(KRFanControlView& owner) {
     auto* root = new QWidget;
@@ -44,9 +46,12 @@ QWidget* KRFanControlView::loadNib(KRFanControlView& owner) {
     parts.content->addLayout(modeRow);
 
     owner.fanControlTableView_ = new KRCellTableView(parts.box);
-    owner.fanControlTableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    owner.fanControlTableView_->verticalHeader()->setMinimumSectionSize(1);
+    owner.fanControlTableView_->verticalHeader()->setDefaultSectionSize(
+        owner.menuVariant_ ? kMenuRowHeight : kRowHeight);
     owner.fanControlTableView_->setFocusPolicy(Qt::StrongFocus);
-    owner.fanControlTableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    owner.fanControlTableView_->setVerticalScrollBarPolicy(
+        owner.menuVariant_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     // As tall as its rows, once it has them.
     owner.fanControlTableView_->setFixedHeight(0);
     parts.content->addWidget(owner.fanControlTableView_);
@@ -74,6 +79,14 @@ QWidget* KRFanControlView::loadNib(KRFanControlView& owner) {
     connect(quick->linkButton(), &QToolButton::clicked, &owner,
             &KRFanControlView::fanManualUtilLinkButtonTapped);
     return root;
+}
+
+void KRFanControlView::setupUI() {
+    if (menuVariant_) {
+        fanControlBox_->setCustomShadow(
+            KRShadowBox::Shadow{KRColorExtension::darkGrayColor(),
+                                KRUIMetrics::flippedOffset(QPointF(0, -0.15)), 0.55});
+    }
 }
 
 void KRFanControlView::localizeUI() {
@@ -130,7 +143,14 @@ void KRFanControlView::reloadTable() {
     fanControlTableView_->reloadData(
         int(fanSensors_.size()),
         [this](int row, KRTableRowView& rowView) { fillRow(row, rowView); });
-    fanControlTableView_->setFixedHeight(int(fanSensors_.size()) * kRowHeight);
+    fanControlTableView_->setFixedHeight(tableHeight());
+}
+
+int KRFanControlView::tableHeight() const {
+    if (menuVariant_) {
+        return fanSensors_.size() == 1 ? kMenuRowHeight : 2 * kMenuRowHeight;
+    }
+    return int(fanSensors_.size()) * kRowHeight;
 }
 
 void KRFanControlView::fillRow(int row, KRTableRowView& rowView) {

@@ -24,7 +24,9 @@ class KRSensorEntity;
 // the fans are driven (the system, one of the fan sets, automatic boost), the fans with what
 // drives them or, in manual mode, their speeds, quick speed buttons with the link of the manual
 // speeds, and a button that opens the fan rules. It shows what it is handed and tells its
-// delegate what the user does; the owner decides what follows.
+// delegate what the user does; the owner decides what follows. In the menu-bar application the
+// box casts a shadow of its own, and the fans' table holds one row of 31 points for one fan and
+// two rows for more (scrolling beyond).
 class KRFanControlView : public KRView, public KRFanSetDetailCellDelegate {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
     using FanSets = QList<std::shared_ptr<KRFanSetEntity>>;
 
     static constexpr int kRowHeight = 30;
+    static constexpr int kMenuRowHeight = 31;
     // The pop-up: the system, a separator, the fan sets, a separator, automatic boost.
     static constexpr int kSystemItemIndex = 0;
     static constexpr int kFirstFanSetItemIndex = 2;
@@ -63,6 +66,7 @@ public:
     // The fan set of a pop-up item; null for the other items.
     static std::shared_ptr<KRFanSetEntity> fanSetForItemIndex(int index, const FanSets& fanSets);
 
+    void setupUI() override;
     void localizeUI() override;
     // The manual speed box in manual mode only, the link with two fans or more, the rows, the
     // selected fan's row and the pop-up, rebuilt on the mode.
@@ -94,6 +98,7 @@ private:
     static QWidget* loadNib(KRFanControlView& owner);
     static const bool nibRegistered_;
     void reloadTable();
+    int tableHeight() const;
     void fillRow(int row, KRTableRowView& rowView);
     void rebuildModeButton();
     void sendQuickSpeed(double fraction);
@@ -104,6 +109,8 @@ private:
     unsigned controlMode_ = 0;
     bool manualLinkEnabled_ = false;
     std::shared_ptr<KRSensorEntity> selectedFan_;
+    // The menu-bar application's build of the panel, fixed when the panel is made.
+    const bool menuVariant_;
     std::weak_ptr<KRFanControlViewDelegate> delegate_;
     QPointer<KRShadowBox> fanControlBox_;
     QPointer<QLabel> fanControlSectionField_;

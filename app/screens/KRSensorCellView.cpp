@@ -10,6 +10,7 @@
 #include "platform/ui/KRUIMetrics.h"
 
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 
 namespace {
 
@@ -22,6 +23,10 @@ constexpr double kTemperatureCritical = 100;
 constexpr double kFanWarningShare = 0.75;
 constexpr double kFanCriticalShare = 0.9;
 constexpr int kIconSize = 20;
+// The menu-bar row is one line of text high.
+constexpr int kMenuIconSize = 14;
+constexpr int kMenuIndicatorWidth = 24;
+constexpr int kMenuValueWidth = 50;
 
 QString orMissing(const QString& text) {
     return text.isNull() ? QStringLiteral("--") : text;
@@ -35,6 +40,9 @@ const bool KRSensorCellView::nibRegistered_ = KRNibRegistry::shared().registerNi
 KRSensorCellView::KRSensorCellView(KRConstructionKey key) : KRTableCellView(key) {}
 
 QWidget* KRSensorCellView::loadNib(KRSensorCellView& owner) {
+    if (KRNibRegistry::shared().usesMenuVariants()) {
+        return loadMenuNib(owner);
+    }
     auto* root = new QWidget;
     auto* grid = new QGridLayout(root);
     grid->setContentsMargins(10, 5, 12, 5);
@@ -56,6 +64,34 @@ QWidget* KRSensorCellView::loadNib(KRSensorCellView& owner) {
     grid->addWidget(owner.valueField_, 0, 2);
     grid->addWidget(owner.indicator_, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+    return root;
+}
+
+QWidget* KRSensorCellView::loadMenuNib(KRSensorCellView& owner) {
+    auto* root = new QWidget;
+    auto* row = new QHBoxLayout(root);
+    row->setContentsMargins(10, 0, 12, 0);
+    row->setSpacing(6);
+    owner.iconImageView_ = new QLabel(root);
+    owner.iconImageView_->setFixedSize(kMenuIconSize, kMenuIconSize);
+    owner.iconImageView_->setScaledContents(true);
+    owner.titleField_ = new QLabel(root);
+    owner.titleField_->setFont(KRUIMetrics::systemFont(12, QFont::Light));
+    owner.titleField_->setTextFormat(Qt::PlainText);
+    owner.titleField_->setMinimumWidth(0);
+    owner.titleField_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    owner.elidesTitle_ = true;
+    owner.indicator_ = new KRLevelIndicator(root);
+    owner.indicator_->setFixedSize(kMenuIndicatorWidth, 4);
+    owner.valueField_ = new QLabel(root);
+    owner.valueField_->setFont(KRUIMetrics::systemFont(12, QFont::DemiBold));
+    owner.valueField_->setTextFormat(Qt::PlainText);
+    owner.valueField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    owner.valueField_->setMinimumWidth(kMenuValueWidth);
+    row->addWidget(owner.iconImageView_, 0, Qt::AlignVCenter);
+    row->addWidget(owner.titleField_, 1);
+    row->addWidget(owner.indicator_, 0, Qt::AlignVCenter);
+    row->addWidget(owner.valueField_);
     return root;
 }
 
@@ -97,6 +133,22 @@ QString KRSensorCellView::iconNameForGroup(int group) {
     }
 }
 
+void KRSensorCellView::resizeEvent(QResizeEvent* event) {
+    KRTableCellView::resizeEvent(event);
+    showTitle();
+}
+
+void KRSensorCellView::showTitle() {
+    if (!elidesTitle_) {
+        titleField_->setText(title_);
+        return;
+    }
+    const QString shown =
+        titleField_->fontMetrics().elidedText(title_, Qt::ElideRight, titleField_->width());
+    titleField_->setText(shown);
+    titleField_->setToolTip(shown == title_ ? QString() : title_);
+}
+
 KRSensorCellView::Limits KRSensorCellView::levelLimits(const KRSensorEntity& sensor) {
     switch (sensor.categoryType()) {
     case kTemperature: {
@@ -122,7 +174,8 @@ void KRSensorCellView::updateUI() {
     const KRSensorEntity& sensor = *sensor_;
     iconImageView_->setPixmap(
         KRImage::named(iconNameForGroup(sensor.group()), devicePixelRatioF()));
-    titleField_->setText(orMissing(sensor.name()));
+    title_ = orMissing(sensor.name());
+    showTitle();
     // An empty palette inherits the control text colour of the appearance.
     QPalette titlePalette;
     if (isReadError(sensor.statusEnum())) {

@@ -13,7 +13,7 @@ class KRSensorEntity;
 
 // One row of a sensor list: the icon of the sensor's group, its name (red while the sensor
 // cannot be read), its value and a level bar with the warning and critical marks of its
-// category.
+// category. The menu-bar application's row is one line, with a light title and a short bar.
 class KRSensorCellView : public KRTableCellView {
     Q_OBJECT
 public:
@@ -45,11 +45,19 @@ public:
     KRLevelIndicator* indicator() const { return indicator_; }
     QLabel* iconImageView() const { return iconImageView_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     static QWidget* loadNib(KRSensorCellView& owner);
+    static QWidget* loadMenuNib(KRSensorCellView& owner);
+    // The name, shortened with an ellipsis in the one-line row when it does not fit.
+    void showTitle();
     static const bool nibRegistered_;
 
     std::shared_ptr<KRSensorEntity> sensor_;
+    QString title_;
+    bool elidesTitle_ = false;
     QPointer<QLabel> titleField_;
     QPointer<QLabel> valueField_;
     QPointer<KRLevelIndicator> indicator_;

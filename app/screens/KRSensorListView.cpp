@@ -4,6 +4,7 @@
 #include "app/screens/KRSensorCellView.h"
 #include "app/shell/KRTableRowView.h"
 #include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRUIMetrics.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
@@ -27,7 +28,8 @@ KRSensorCellView* cellOf(QWidget* rowView) {
 const bool KRSensorListView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRSensorListView>(
     QStringLiteral("KRSensorListView"), &KRSensorListView::loadNib);
 
-KRSensorListView::KRSensorListView(KRConstructionKey key) : KRView(key) {}
+KRSensorListView::KRSensorListView(KRConstructionKey key)
+    : KRView(key), menuVariant_(KRNibRegistry::shared().usesMenuVariants()) {}
 
 QWidget* KRSensorListView::loadNib(KRSensorListView& owner) {
     auto* root = new QWidget;
@@ -37,6 +39,13 @@ QWidget* KRSensorListView::loadNib(KRSensorListView& owner) {
     // The rows reach the box's edges.
     parts.content->setContentsMargins(0, 10, 0, 6);
     parts.titleRow->setContentsMargins(12, 0, 12, 0);
+    if (owner.menuVariant_) {
+        // The title and the margins take kMenuChromeHeight, the rows the rest.
+        parts.content->setContentsMargins(0, 8, 0, 6);
+        parts.content->setSpacing(6);
+        parts.titleField->setFont(KRUIMetrics::systemFont(11, QFont::Bold));
+        parts.titleField->setFixedHeight(kMenuChromeHeight - 8 - 6 - 6);
+    }
     owner.tableView_ = new KRTrackingTableView(parts.box);
     parts.content->addWidget(owner.tableView_, 1);
     return root;
@@ -49,10 +58,18 @@ void KRSensorListView::setupUI() {
     tableView_->horizontalHeader()->hide();
     tableView_->horizontalHeader()->setStretchLastSection(true);
     tableView_->verticalHeader()->hide();
-    tableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    tableView_->verticalHeader()->setMinimumSectionSize(1);
+    tableView_->verticalHeader()->setDefaultSectionSize(menuVariant_ ? kMenuRowHeight : kRowHeight);
     tableView_->setShowGrid(false);
     tableView_->setFrameShape(QFrame::NoFrame);
-    tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // In the menu bar only the pointer selects, from code.
+    tableView_->setSelectionMode(menuVariant_ ? QAbstractItemView::NoSelection
+                                              : QAbstractItemView::SingleSelection);
+    if (menuVariant_) {
+        // Exactly as tall as the rows its cell leaves room for.
+        tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tableView_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    }
     tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,6 +108,8 @@ void KRSensorListView::reloadData() {
             rowView = new KRTableRowView;
             rowView->setObjectName(kRowIdentifier);
             rowView->setMode(kDataRowMode);
+            // In the menu bar the pointer, over a row or not, is the table's to follow.
+            rowView->setAttribute(Qt::WA_TransparentForMouseEvents, menuVariant_);
             cell = KRTwoPhase::makeChild<KRSensorCellView>(rowView);
             cell->setObjectName(KRTableCellView::cellId<KRSensorCellView>());
             KRNibRegistry::pin(cell, *rowView);
@@ -125,6 +144,9 @@ void KRSensorListView::updateSelectionUI() {
 }
 
 void KRSensorListView::tableViewSelected() {
+    if (menuVariant_) {
+        return;
+    }
     const QModelIndexList rows = tableView_->selectionModel()->selectedRows();
     if (!rows.isEmpty()) {
         const int row = rows.first().row();
@@ -137,9 +159,45 @@ void KRSensorListView::tableViewSelected() {
     }
 }
 
+void KRSensorListView::trackingTableViewMouseMoved(KRTrackingTableView*, const QPointF& location) {
+    if (!menuVariant_) {
+        return;
+    }
+    const int row = tableView_->rowAt(int(location.y()));
+    trackSensor(row >= 0 && row < numberOfRows() ? sensors_.at(row) : nullptr, row);
+}
+
+void KRSensorListView::trackingTableViewMouseExited(KRTrackingTableView*, const QPointF& location) {
+    if (menuVariant_ &&
+        clearsSelectionOnExit(location, tableView_->viewport()->size(), detailSide_)) {
+        trackSensor(nullptr, -1);
+    }
+}
+
+bool KRSensorListView::clearsSelectionOnExit(const QPointF& location, const QSizeF& visibleSize,
+                                             Qt::Edge detailSide) {
+    const bool acrossTheOtherSide =
+        detailSide == Qt::RightEdge ? location.x() < -10 : location.x() > visibleSize.width() + 10;
+    return acrossTheOtherSide || location.y() < 10 || location.y() > visibleSize.height() - 20;
+}
+
+void KRSensorListView::trackSensor(const std::shared_ptr<KRSensorEntity>& sensor, int row) {
+    selectedSensor_ = sensor;
+    updateSelectionUI();
+    QRectF rect;
+    if (sensor) {
+        if (const KRSensorCellView* cell = cellForRow(row)) {
+            rect = QRectF(cell->mapTo(this, QPoint(0, 0)), QSizeF(cell->size()));
+        }
+    }
+    if (const auto listener = delegate()) {
+        listener->sensorListViewDidSelectSensor(this, sensor, rect);
+    }
+}
+
 bool KRSensorListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tableView_ && event->type() == QEvent::KeyRelease && tableView_->hasFocus() &&
-        !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    if (!menuVariant_ && watched == tableView_ && event->type() == QEvent::KeyRelease &&
+        tableView_->hasFocus() && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
         tableViewSelected();
     }
     return KRView::eventFilter(watched, event);

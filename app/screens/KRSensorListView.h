@@ -20,11 +20,17 @@ class QStandardItemModel;
 
 // A titled box with a table of sensors, one KRSensorCellView per row, which mirrors the
 // selected sensor of its owner and reports the row the user chooses (by click, or when a key
-// that moved the selection is released).
+// that moved the selection is released). In the menu-bar application the rows are one line
+// high, clicks choose nothing and the row under the pointer is reported instead, with its
+// rectangle, on every move; leaving the list clears it, except through the side where the
+// owner shows the sensor's detail.
 class KRSensorListView : public KRView, public KRTrackingTableViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 40;
+    // The menu-bar application's rows, and the title and margins around them.
+    static constexpr int kMenuRowHeight = 19;
+    static constexpr int kMenuChromeHeight = 39;
 
     explicit KRSensorListView(KRConstructionKey key);
 
@@ -50,6 +56,20 @@ public:
     // of it.
     void tableViewSelected();
 
+    // Where the owner shows the detail of the sensor under the pointer: the left side by
+    // default, or the right.
+    Qt::Edge detailSide() const { return detailSide_; }
+    void setDetailSide(Qt::Edge side) { detailSide_ = side; }
+    // Whether the pointer, leaving at the location (in the table's visible area), takes the
+    // selection with it: not when it leaves through the detail's side, yes within 10 points of
+    // the other side or the top and 20 of the bottom.
+    static bool clearsSelectionOnExit(const QPointF& location, const QSizeF& visibleSize,
+                                      Qt::Edge detailSide);
+
+    void trackingTableViewMouseMoved(KRTrackingTableView* tableView,
+                                     const QPointF& location) override;
+    void trackingTableViewMouseExited(KRTrackingTableView* tableView,
+                                      const QPointF& location) override;
     int numberOfRows() const { return static_cast<int>(sensors_.size()); }
     // The row's cell, given its sensor and drawn; null for a row outside the list.
     KRSensorCellView* cellForRow(int row) const;
@@ -67,7 +87,12 @@ private:
     static QWidget* loadNib(KRSensorListView& owner);
     static const bool nibRegistered_;
     void reloadData();
+    // The sensor under the pointer becomes the selection and the delegate hears of it.
+    void trackSensor(const std::shared_ptr<KRSensorEntity>& sensor, int row);
 
+    // The menu-bar application's build of the list, fixed when the list is made.
+    const bool menuVariant_;
+    Qt::Edge detailSide_ = Qt::LeftEdge;
     QString headerTitle_;
     QList<std::shared_ptr<KRSensorEntity>> sensors_;
     std::shared_ptr<KRSensorEntity> selectedSensor_;

@@ -13,11 +13,15 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMargin = 16;
 constexpr int kInfoButtonSize = 20;
 constexpr double kCornerRadius = 8;
+// Room for a value such as "104.5°F" in the strip's type.
+constexpr int kStripValueWidth = 100;
 
 QString orMissing(const QString& text) {
     return text.isNull() ? QStringLiteral("--") : text;
@@ -79,13 +83,26 @@ void KRSensorTempView::setupUI() {
     shadow->setBlurRadius(0.55);
     shadow->setOffset(KRUIMetrics::flippedOffset(QPointF(0, -0.15)));
     setGraphicsEffect(shadow);
-    setMinimumHeight(100);
+    setMinimumHeight(kRegularHeight);
 }
 
 KRSensorTempView::Frames KRSensorTempView::frames(const QSize& size, bool hasExplanation) {
     const int width = size.width() - 2 * kMargin;
     const int bottom = size.height() - 12;
     Frames frames;
+    if (size.height() < kRegularHeight) {
+        // The value takes the start of the lower line, the status what is left of it.
+        const int valueTop = size.height() - 8 - 32;
+        const int valueWidth = std::min(width / 2, kStripValueWidth);
+        frames.title = QRect(kMargin, 8, width, 16);
+        frames.value = QRect(kMargin, valueTop, valueWidth, 32);
+        frames.shortDescription = QRect(
+            kMargin + valueWidth, valueTop + 7,
+            size.width() - kMargin - valueWidth - shortDescriptionTrailing(hasExplanation), 18);
+        frames.infoButton = QRect(size.width() - 10 - kInfoButtonSize, valueTop + 6,
+                                  kInfoButtonSize, kInfoButtonSize);
+        return frames;
+    }
     frames.title = QRect(kMargin, 12, width, 18);
     frames.value = QRect(kMargin, 32, width, 44);
     frames.shortDescription =
@@ -99,6 +116,14 @@ KRSensorTempView::Frames KRSensorTempView::frames(const QSize& size, bool hasExp
 void KRSensorTempView::layoutUI() {
     // The nib's root fills the view edge to edge.
     cpuTempBgImageView_->setGeometry(rect());
+    const bool strip = height() < kRegularHeight;
+    if (strip != strip_) {
+        strip_ = strip;
+        cpuTempTitleField_->setFont(KRUIMetrics::systemFont(strip ? 12 : 13, QFont::DemiBold));
+        cpuTempValueField_->setFont(KRUIMetrics::systemFont(strip ? 24 : 34, QFont::Bold));
+        shortDescriptionField_->setAlignment(strip ? Qt::AlignRight | Qt::AlignVCenter
+                                                   : Qt::AlignLeft | Qt::AlignVCenter);
+    }
     const Frames f = frames(size(), !infoButton_->isHidden());
     cpuTempTitleField_->setGeometry(f.title);
     cpuTempValueField_->setGeometry(f.value);

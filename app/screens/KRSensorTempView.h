@@ -14,7 +14,8 @@ class KRSensorEntity;
 
 // The large value tile of the selected sensor: its full name, its value and its status on a
 // background whose colour follows the status, with an info button that explains the status
-// where there is something to explain.
+// where there is something to explain. A tile lower than the regular one (the main sensor's in
+// the menu-bar panel) is a strip: the name above a smaller value, the status at the value's right.
 class KRSensorTempView : public KRView {
     Q_OBJECT
 public:
@@ -40,6 +41,9 @@ public:
     static QString backgroundImageNameForStatus(int status);
     // The room the short description leaves at its end: the info button's while it shows.
     static int shortDescriptionTrailing(bool hasExplanation) { return hasExplanation ? 34 : 15; }
+    static constexpr int kRegularHeight = 100;
+
+    // The strip's layout for a tile lower than the regular one.
     static Frames frames(const QSize& size, bool hasExplanation);
 
     KRImageView* cpuTempBgImageView() const { return cpuTempBgImageView_; }
@@ -52,6 +56,8 @@ private:
     static QWidget* loadNib(KRSensorTempView& owner);
     static const bool nibRegistered_;
 
+    // Whether the type is the strip's.
+    bool strip_ = false;
     std::shared_ptr<KRSensorEntity> sensor_;
     QPointer<KRImageView> cpuTempBgImageView_;
     QPointer<QLabel> cpuTempTitleField_;

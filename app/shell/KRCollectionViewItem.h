@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/KRNibRegistry.h"
 #include "platform/ui/KRTwoPhase.h"
 
 #include <QtCore/QPointer>
@@ -28,6 +29,18 @@ public:
     static QSize cellSize() { return QSize(0, 0); }
 
     QWidget* contentView() const { return contentView_; }
+
+    // Registers the nib of an item class whose content is one view of the view class, kept in
+    // the outlet. Answers true, so a file can register at load time.
+    template <typename Item, typename View>
+    static bool registerSingleViewNib(QPointer<View> Item::*outlet) {
+        return KRNibRegistry::shared().registerNib<Item>(
+            cellId<Item>(), std::function<QWidget*(Item&)>([outlet](Item& owner) -> QWidget* {
+                auto view = KRTwoPhase::make<View>();
+                owner.*outlet = view.get();
+                return view.release();
+            }));
+    }
 
 protected:
     virtual void viewDidLoad();

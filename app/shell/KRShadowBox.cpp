@@ -31,6 +31,11 @@ void KRShadowBox::setCustomCornerRadius(std::optional<double> radius) {
     update();
 }
 
+void KRShadowBox::setCustomShadow(std::optional<Shadow> shadow) {
+    customShadow_ = std::move(shadow);
+    applyTheme();
+}
+
 KRShadowBox::Shadow KRShadowBox::shadowForAppearance(bool dark) {
     if (dark) {
         return Shadow{Qt::transparent, QPointF(0, 0), 0};
@@ -43,7 +48,7 @@ KRShadowBox::Shadow KRShadowBox::shadowForAppearance(bool dark) {
 void KRShadowBox::applyTheme() {
     const bool dark = KRThemeManager::isDarkMode();
     fillColor_ = KRColorExtension::appBoxBackgroundColor();
-    const Shadow shadow = shadowForAppearance(dark);
+    const Shadow shadow = customShadow_.value_or(shadowForAppearance(dark));
     shadow_->setEnabled(shadow.radius > 0);
     shadow_->setColor(shadow.color);
     shadow_->setOffset(shadow.offset);

@@ -32,6 +32,10 @@ public:
 
     QColor fillColor() const { return fillColor_; }
 
+    // Drawn in every appearance in place of the appearance's own shadow; none brings that back.
+    const std::optional<Shadow>& customShadow() const { return customShadow_; }
+    void setCustomShadow(std::optional<Shadow> shadow);
+
     static Shadow shadowForAppearance(bool dark);
 
 protected:
@@ -41,6 +45,7 @@ private:
     void applyTheme();
 
     std::optional<double> customCornerRadius_;
+    std::optional<Shadow> customShadow_;
     QColor fillColor_;
     QGraphicsDropShadowEffect* shadow_;
     std::shared_ptr<KRNotificationBlockObserver> themeObserver_;

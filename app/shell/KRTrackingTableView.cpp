@@ -1,5 +1,6 @@
 #include "app/shell/KRTrackingTableView.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QEnterEvent>
 #include <QtGui/QMouseEvent>
 
@@ -24,6 +25,8 @@ bool KRTrackingTableView::viewportEvent(QEvent* event) {
         }
         break;
     case QEvent::Leave:
+        // Where the pointer went out, which tells the side it left through.
+        lastPosition_ = viewport()->mapFromGlobal(QCursor::pos());
         if (delegate) {
             delegate->trackingTableViewMouseExited(this, lastPosition_);
         }

@@ -7,7 +7,8 @@
 #include <memory>
 
 // A table that tells its tracking delegate where the pointer enters, moves (buttons up or down)
-// and leaves, so a panel can select the row under the pointer.
+// and leaves (where it went out, in the viewport's coordinates), so a panel can select the row
+// under the pointer.
 class KRTrackingTableView : public QTableView {
     Q_OBJECT
 public:

@@ -5,10 +5,21 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 void KRAppLauncher::loadMainApp() {
     KRWorkspace::launchApplication(mainAppBundleIdentifier);
+}
+
+bool KRAppLauncher::loadMainAppWithURL(const QString& url) {
+    QString error;
+    if (!KRWorkspace::openURL(url, mainAppBundleIdentifier, &error)) {
+        std::fprintf(stderr, "Kelvara: %s cannot be opened: %s\n", qPrintable(url),
+                     qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 void KRAppLauncher::openApp(const QString& bundleIdentifier, const QString& appPath,

@@ -25,6 +25,9 @@ public:
 
     // Launches the main application by its bundle identifier and returns at once.
     static void loadMainApp();
+    // Hands the URL to the main application, launching it by its bundle identifier first when it
+    // is not running; the URL is never lost while it starts. False (logged) when it cannot be.
+    static bool loadMainAppWithURL(const QString& url);
 
     // With force, first terminates the application (force) and opens it once that is done.
     static void openApp(const QString& bundleIdentifier, const QString& appPath, bool forceRelaunch,

@@ -1,5 +1,6 @@
 #include "platform/foundation/KRWorkspace.h"
 
+#include "platform/foundation/KRApplicationIdentity.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRUserDefaults.h"
 
@@ -46,6 +47,32 @@ QStringList bundlesIn(const QString& folder) {
     return found;
 }
 
+// Starts the bundle's executable, detached; the reason when it cannot, null otherwise.
+QString startApplication(const QString& bundlePath, const QStringList& arguments) {
+    const KRBundle bundle(bundlePath);
+    const QString executable = bundle.executablePath();
+    QString error;
+    if (!bundle.isValid() || executable.isEmpty()) {
+        error = QStringLiteral("%1 is not an application bundle").arg(bundlePath);
+    } else if (!QFileInfo(executable).isExecutable()) {
+        error = QStringLiteral("%1 is not executable").arg(executable);
+    } else {
+        QProcess process;
+        process.setProgram(executable);
+        process.setArguments(arguments);
+        process.setWorkingDirectory(QDir::homePath());
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (!process.startDetached()) {
+            error =
+                QStringLiteral("%1 cannot be started: %2").arg(executable, process.errorString());
+        }
+    }
+    if (!error.isNull()) {
+        std::fprintf(stderr, "Kelvara: %s\n", qPrintable(error));
+    }
+    return error;
+}
+
 } // namespace
 
 std::vector<KRRunningApplication>
@@ -73,26 +100,12 @@ bool KRWorkspace::isRunning(const QString& bundleIdentifier) {
 }
 
 void KRWorkspace::openApplication(const QString& bundlePath, OpenCompletion completion) {
-    const KRBundle bundle(bundlePath);
-    const QString executable = bundle.executablePath();
-    QString error;
-    if (!bundle.isValid() || executable.isEmpty()) {
-        error = QStringLiteral("%1 is not an application bundle").arg(bundlePath);
-    } else if (!QFileInfo(executable).isExecutable()) {
-        error = QStringLiteral("%1 is not executable").arg(executable);
-    } else {
-        QProcess process;
-        process.setProgram(executable);
-        process.setWorkingDirectory(QDir::homePath());
-        process.setStandardInputFile(QProcess::nullDevice());
-        if (!process.startDetached()) {
-            error =
-                QStringLiteral("%1 cannot be started: %2").arg(executable, process.errorString());
-        }
-    }
-    if (!error.isNull()) {
-        std::fprintf(stderr, "Kelvara: %s\n", qPrintable(error));
-    }
+    openApplication(bundlePath, {}, std::move(completion));
+}
+
+void KRWorkspace::openApplication(const QString& bundlePath, const QStringList& arguments,
+                                  OpenCompletion completion) {
+    const QString error = startApplication(bundlePath, arguments);
     if (completion) {
         KRMainQueue::async(
             [completion = std::move(completion), error] { completion(error.isNull(), error); });
@@ -108,6 +121,28 @@ bool KRWorkspace::launchApplication(const QString& bundleIdentifier) {
     }
     openApplication(path, nullptr);
     return true;
+}
+
+bool KRWorkspace::openURL(const QString& url, const QString& bundleIdentifier, QString* error) {
+    // A running application takes it over the bus; one that quit meanwhile is started anew.
+    if (isRunning(bundleIdentifier) &&
+        KRApplicationIdentity::openURLInRunningApplication(bundleIdentifier, url, error)) {
+        return true;
+    }
+    const QString path = pathForApplication(bundleIdentifier);
+    if (path.isEmpty()) {
+        if (error) {
+            *error = QStringLiteral("no application with the identifier %1 was found")
+                         .arg(bundleIdentifier);
+        }
+        return false;
+    }
+    // Should another start of it win the bus name first, this one hands the URL over to it.
+    const QString failure = startApplication(path, {url});
+    if (!failure.isNull() && error) {
+        *error = failure;
+    }
+    return failure.isNull();
 }
 
 QString KRWorkspace::pathForApplication(const QString& bundleIdentifier) {

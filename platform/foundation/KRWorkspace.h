@@ -21,8 +21,16 @@ public:
 
     // Starts the application of the bundle; the completion (when given) runs on the main queue.
     static void openApplication(const QString& bundlePath, OpenCompletion completion);
+    // The same, with the arguments for its executable.
+    static void openApplication(const QString& bundlePath, const QStringList& arguments,
+                                OpenCompletion completion);
     // Starts the application with the bundle identifier wherever it is found; false when none.
     static bool launchApplication(const QString& bundleIdentifier);
+    // Hands the URL to the running application with the identifier, or, when none runs, starts
+    // it with the URL as its argument, so the URL waits in it until it handles links. False, with
+    // the reason, when neither can be done.
+    static bool openURL(const QString& url, const QString& bundleIdentifier,
+                        QString* error = nullptr);
 
     // Where the application with the identifier is: the place it last ran from, else the main
     // bundle, the bundles inside it or beside it, or the install folder. Null when not found.

@@ -5,9 +5,17 @@
 #include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+const char* const kReuseIdentifierProperty = "krReuseIdentifier";
+
+} // namespace
 
 QSizeF KRCollectionViewDelegate::sizeForItemAtIndex(KRCollectionView& collectionView, qsizetype) {
     return collectionView.collectionViewLayout().itemSize();
@@ -39,8 +47,37 @@ void KRCollectionView::setCollectionViewLayout(std::unique_ptr<KRCollectionViewF
     }
 }
 
+void KRCollectionView::registerItem(const QString& identifier, ItemFactory factory) {
+    factories_.insert(identifier, std::move(factory));
+}
+
+std::unique_ptr<QWidget> KRCollectionView::makeItem(const QString& identifier) {
+    QList<QPointer<QWidget>>& free = reusable_[identifier];
+    while (!free.isEmpty()) {
+        if (QWidget* item = free.takeFirst()) {
+            return std::unique_ptr<QWidget>(item);
+        }
+    }
+    const auto factory = factories_.constFind(identifier);
+    std::unique_ptr<QWidget> item =
+        factory != factories_.constEnd() && *factory ? (*factory)() : nullptr;
+    if (item) {
+        item->setProperty(kReuseIdentifierProperty, identifier);
+    }
+    return item;
+}
+
 void KRCollectionView::reloadData() {
-    qDeleteAll(items_);
+    // Items of a reuse identifier wait, hidden, to be handed out again; the others go.
+    for (QWidget* item : std::as_const(items_)) {
+        const QString identifier = item->property(kReuseIdentifierProperty).toString();
+        if (identifier.isEmpty()) {
+            delete item;
+        } else {
+            item->hide();
+            reusable_[identifier].append(item);
+        }
+    }
     items_.clear();
     pressedIndex_ = -1;
     if (auto dataSource = dataSource_.lock()) {
@@ -50,8 +87,10 @@ void KRCollectionView::reloadData() {
             if (!item) {
                 item = std::make_unique<QWidget>();
             }
-            item->setParent(content_);
-            item->installEventFilter(this);
+            if (item->parentWidget() != content_) {
+                item->setParent(content_);
+                item->installEventFilter(this);
+            }
             item->show();
             items_.append(item.release());
         }
@@ -100,9 +139,26 @@ std::vector<KRCollectionViewFlowLayout::Attributes> KRCollectionView::itemAttrib
     return attributes;
 }
 
-void KRCollectionView::layoutItems() {
-    const double width = viewport()->width();
+double KRCollectionView::layoutWidth(const QList<QSizeF>& sizes) const {
+    // The viewport's room as the scroll area lays it out, whether or not it has yet: less the
+    // vertical scroll bar when the items need more height than there is.
+    const QSize room = maximumViewportSize();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ||
+        layout_->contentHeight(sizes, room.width()) <= room.height()) {
+        return room.width();
+    }
+    return std::max(0, room.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                           verticalScrollBar()));
+}
+
+double KRCollectionView::contentHeight() {
     const QList<QSizeF> sizes = itemSizes();
+    return layout_->contentHeight(sizes, layoutWidth(sizes));
+}
+
+void KRCollectionView::layoutItems() {
+    const QList<QSizeF> sizes = itemSizes();
+    const double width = layoutWidth(sizes);
     const double height = layout_->contentHeight(sizes, width);
     content_->resize(int(width), std::max(int(std::ceil(height)), viewport()->height()));
     const QRectF everything(0, 0, width, std::max(height, double(content_->height())));

@@ -2,10 +2,12 @@
 
 #include "platform/ui/KRCollectionViewFlowLayout.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>
 
+#include <functional>
 #include <memory>
 
 class KRCollectionView;
@@ -41,10 +43,15 @@ public:
 };
 
 // A scrolling collection of item views in one section, placed by a flow layout, from which items
-// are dragged as plain text and onto which drops land between items. Main thread only.
+// are dragged as plain text and onto which drops land between items. A data source may make its
+// items from factories registered under reuse identifiers: a reload then hands the items of the
+// last one out again rather than making new ones (and an item whose own signal asked for the
+// reload lives on). Main thread only.
 class KRCollectionView : public QScrollArea {
     Q_OBJECT
 public:
+    using ItemFactory = std::function<std::unique_ptr<QWidget>()>;
+
     explicit KRCollectionView(QWidget* parent = nullptr);
     ~KRCollectionView() override;
 
@@ -57,8 +64,17 @@ public:
         delegate_ = delegate;
     }
 
-    // Makes every item view anew.
+    // Replaces a factory of the same identifier.
+    void registerItem(const QString& identifier, ItemFactory factory);
+    // An item of the identifier, for the data source to fill and hand back: one the last reload
+    // showed when one is free, else a new one. Null for an identifier nothing is registered
+    // under.
+    std::unique_ptr<QWidget> makeItem(const QString& identifier);
+
+    // Asks the data source for every item view again.
     void reloadData();
+    // The height the items take in the width the viewport has, or will have once laid out.
+    double contentHeight();
     qsizetype numberOfItems() const { return items_.size(); }
     // Null for an index without an item.
     QWidget* itemAtIndex(qsizetype index) const;
@@ -81,6 +97,8 @@ protected:
 
 private:
     QList<QSizeF> itemSizes();
+    // The width the items are laid out in.
+    double layoutWidth(const QList<QSizeF>& sizes) const;
     void layoutItems();
     void startDrag(qsizetype index);
     void showDropMarker(qsizetype index);
@@ -91,6 +109,9 @@ private:
     QPointer<QWidget> content_;
     QPointer<QWidget> dropMarker_;
     QList<QWidget*> items_;
+    QHash<QString, ItemFactory> factories_;
+    // Items of a reuse identifier the last reload did not show.
+    QHash<QString, QList<QPointer<QWidget>>> reusable_;
     QPoint pressPosition_;
     qsizetype pressedIndex_ = -1;
 };

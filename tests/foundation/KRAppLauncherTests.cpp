@@ -182,6 +182,27 @@ TEST(KRAppLauncher, OpensACopiedBundleOnceRelaunchesByForceAndTerminatesWithQuit
     EXPECT_TRUE(krWaitUntil([&] { return KRAppLauncher::isAppRunning(peer.identifier); }));
 }
 
+TEST(KRWorkspace, AURLGoesToTheRunningApplicationAndNowhereWithoutOne) {
+    QString error;
+    EXPECT_FALSE(KRWorkspace::openURL(QStringLiteral("caldrix://fan_rule/2"),
+                                      QStringLiteral("com.quellar.caldrix.testpeer.nowhere"),
+                                      &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("com.quellar.caldrix.testpeer.nowhere")))
+        << qPrintable(error);
+
+    // A running application takes it over the bus; nothing else is started.
+    InstalledPeer peer;
+    KRAppLauncher::openApp(peer.identifier, peer.path, nullptr);
+    ASSERT_TRUE(krWaitUntil([&] { return KRAppLauncher::isAppRunning(peer.identifier); }));
+    const pid_t running = pidOf(peer.identifier);
+    error.clear();
+    EXPECT_TRUE(
+        KRWorkspace::openURL(QStringLiteral("caldrix://fan_rule/2"), peer.identifier, &error))
+        << qPrintable(error);
+    KRMainQueue::drainFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(pidOf(peer.identifier), running);
+}
+
 TEST(KRAppLauncher, TerminateOfAnIdentifierThatIsNotRunningCompletesAtOnce) {
     bool done = false;
     KRAppLauncher::terminateApp(krUniqueName(QStringLiteral("com.quellar.caldrix.none.n")), false,

@@ -174,6 +174,13 @@ protected:
         return icons;
     }
 
+    // The strips of the menu-bar application, 22 points high.
+    QList<KRTestXScreen::Window> strips() const {
+        QList<KRTestXScreen::Window> found = screen.viewableWindows(kMenuClass);
+        found.removeIf([](const auto& w) { return w.geometry.height() != 22; });
+        return found;
+    }
+
     // The menu-bar application's pop-up windows: override-redirect and directly on the root.
     QList<KRTestXScreen::Window> popovers() const {
         QList<KRTestXScreen::Window> found;
@@ -279,13 +286,8 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
         setAppearance(dark);
         start(helper, kHelper);
         start(menu, kMenu);
-        QList<KRTestXScreen::Window> strips;
-        ASSERT_TRUE(krWaitUntil([&] {
-            strips = screen.viewableWindows(kMenuClass);
-            strips.removeIf([](const auto& w) { return w.geometry.height() != 22; });
-            return strips.size() == 1;
-        }));
-        const QRect strip = strips.first().geometry;
+        ASSERT_TRUE(krWaitUntil([&] { return strips().size() == 1; }));
+        const QRect strip = strips().first().geometry;
         EXPECT_EQ(strip.top(), 0);
         EXPECT_EQ(strip.right(), screen.rootGeometry().right());
         // The items' content is drawn in it and follows the samples.
@@ -296,11 +298,10 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
 
         // The strip's items open their panel under them. The strip has grown with the values
         // since.
-        strips = screen.viewableWindows(kMenuClass);
-        ASSERT_EQ(strips.size(), 1);
-        ASSERT_TRUE(click(QRect(strips.first().geometry.left() + 8, 0, 20, 22)));
+        ASSERT_EQ(strips().size(), 1);
+        ASSERT_TRUE(click(QRect(strips().first().geometry.left() + 8, 0, 20, 22)));
         ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
-        EXPECT_EQ(popovers().first().geometry.top(), strips.first().geometry.bottom() + 1);
+        EXPECT_EQ(popovers().first().geometry.top(), strips().first().geometry.bottom() + 1);
         KRMainQueue::drainFor(std::chrono::milliseconds(300));
         save(corner(), QStringLiteral("strip-popover-") + appearance);
 
@@ -323,6 +324,61 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
         EXPECT_EQ(helper.state(), QProcess::Running);
         helper.terminate();
         ASSERT_TRUE(helper.waitForFinished(10000));
+    }
+}
+
+TEST_F(KRMenuProcessTest, PanelsOpenWithTheirSectionsAndTheDetailOfTheSensorUnderThePointer) {
+    chooseSensorItems();
+    for (const bool dark : {false, true}) {
+        setAppearance(dark);
+        start(helper, kHelper);
+        start(menu, kMenu);
+        ASSERT_TRUE(krWaitUntil([&] {
+            return strips().size() == 1 && drawsContent(screen.grab(strips().first().geometry));
+        }));
+        const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QRect strip = strips().first().geometry;
+
+        // The sensor item, at the strip's left, opens the sensor panel.
+        ASSERT_TRUE(click(QRect(strip.left() + 8, 0, 20, 22)));
+        ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
+        KRMainQueue::drainFor(std::chrono::milliseconds(500));
+        const QRect panel = popovers().first().geometry;
+        EXPECT_GE(panel.height(), 400);
+        save(screen.grab(panel), QStringLiteral("sensor-panel-") + appearance);
+
+        // Down the panel, the pointer comes to a sensor row: its detail opens beside the panel.
+        QList<KRTestXScreen::Window> open;
+        for (int y = panel.top() + 220; y < panel.bottom() && open.size() < 2; y += 19) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(panel.center().x()),
+                        QString::number(y)});
+            tool.waitForFinished(10000);
+            krWaitUntil([&] { return (open = popovers()).size() == 2; }, std::chrono::seconds(2));
+        }
+        ASSERT_EQ(open.size(), 2);
+        KRMainQueue::drainFor(std::chrono::milliseconds(500));
+        const QRect both = open.at(0).geometry.united(open.at(1).geometry);
+        EXPECT_EQ(both.width(), open.at(0).geometry.width() + open.at(1).geometry.width());
+        save(screen.grab(both), QStringLiteral("sensor-panel-detail-") + appearance);
+
+        // A click elsewhere closes both; the processor item, at the strip's right, opens its own.
+        ASSERT_TRUE(click(QRect(20, 900, 10, 10)));
+        ASSERT_TRUE(krWaitUntil([&] { return popovers().isEmpty(); }));
+        ASSERT_TRUE(click(QRect(strip.right() - 20, 0, 16, 22)));
+        ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
+        KRMainQueue::drainFor(std::chrono::milliseconds(1500));
+        // Every section, the one per core only on a machine with two kinds of core.
+        const QRect cpu = popovers().first().geometry;
+        EXPECT_TRUE(cpu.height() == 820 + 2 || cpu.height() == 820 + 2 - 175 - 10) << cpu.height();
+        save(screen.grab(cpu), QStringLiteral("cpu-panel-") + appearance);
+
+        menu.kill();
+        menu.waitForFinished(5000);
+        helper.kill();
+        helper.waitForFinished(5000);
     }
 }
 

@@ -8,11 +8,10 @@
 #include "core/data/KRSensorFormatter.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/sensing/KRPermissionHelper.h"
-#include "platform/iokit/KRFanStateFile.h"
-#include "platform/iokit/KRMachineProfile.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
+#include "tests/iokit/KRTestSimulatedFan.h"
 
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
@@ -23,17 +22,6 @@ namespace {
 const QString kHelper =
     QStringLiteral(KELVARA_BINARY_DIR
                    "/Kelvara.app/Contents/MacOS/Kelvara Helper.app/Contents/MacOS/Kelvara Helper");
-
-// The first fan of the simulated Mac as every process of the user sees it.
-KRFanState::Fan simulatedFirstFan() {
-    const auto profile = KRMachineProfile::selected();
-    if (!profile) {
-        return {};
-    }
-    KRFanStateFile file(KRFanStateFile::defaultPath(profile->name));
-    const KRFanState state = file.update([](KRFanState&) {});
-    return state.fans.empty() ? KRFanState::Fan{} : state.fans.front();
-}
 
 TEST(KRFanScreenEndToEnd, AFanSetChosenOnTheFanScreenDrivesTheSimulatedFan) {
     if (geteuid() != 0) {
@@ -92,7 +80,7 @@ TEST(KRFanScreenEndToEnd, AFanSetChosenOnTheFanScreenDrivesTheSimulatedFan) {
     // The helper writes the set through the tool, and the fan spins up to it.
     EXPECT_TRUE(krWaitUntil(
         [&] {
-            const KRFanState::Fan state = simulatedFirstFan();
+            const KRFanState::Fan state = krSimulatedFirstFan();
             return state.forced ? state.target == top : state.minimum == top;
         },
         std::chrono::seconds(10)));

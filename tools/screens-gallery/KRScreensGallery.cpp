@@ -13,6 +13,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -84,7 +85,8 @@ void KRScreensGallery::setDarkAppearance(bool dark) {
 
 QImage KRScreensGallery::render(const Scene& scene, KRScreensFixture& fixture) {
     std::unique_ptr<QWidget> widget = scene.build(fixture);
-    widget->resize(scene.size);
+    const QSize size = sizeOf(scene, *widget);
+    widget->resize(size);
     // Laid out as on screen, without a window.
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->show();
@@ -94,12 +96,23 @@ QImage KRScreensGallery::render(const Scene& scene, KRScreensFixture& fixture) {
     }
     KRMainQueue::drain();
     QApplication::processEvents();
-    QImage image(scene.size * 2, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     widget->render(&image);
     widget->hide();
     return image;
+}
+
+QSize KRScreensGallery::sizeOf(const Scene& scene, QWidget& widget) {
+    if (scene.size.isValid()) {
+        return scene.size;
+    }
+    widget.ensurePolished();
+    if (QLayout* layout = widget.layout()) {
+        layout->activate();
+    }
+    return widget.sizeHint();
 }
 
 bool KRScreensGallery::renderAll(const QString& directory, QStringList* written, QString* error) {
@@ -182,7 +195,7 @@ std::unique_ptr<QWidget> KRScreensGallery::window() {
         }
         const Scene& scene = all[static_cast<std::size_t>(row)];
         std::unique_ptr<QWidget> widget = scene.build(*fixture);
-        widget->setFixedSize(scene.size);
+        widget->setFixedSize(sizeOf(scene, *widget));
         scroll->setWidget(widget.release());
         if (scene.prepare) {
             scene.prepare(scroll->widget(), *fixture);

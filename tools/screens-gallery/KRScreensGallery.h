@@ -30,6 +30,7 @@ public:
 
         // The file name: <name>-<light|dark>.png; unique among all scenes.
         QString name;
+        // An invalid size: the size the built scene asks for.
         QSize size;
         // Builds the scene for the current appearance.
         Build build;
@@ -53,6 +54,8 @@ public:
     static bool renderAll(const QString& directory, QStringList* written, QString* error);
     // The scene shown at its size and drawn, at twice its size.
     static QImage render(const Scene& scene, KRScreensFixture& fixture);
+    // The scene's size, or the built widget's own.
+    static QSize sizeOf(const Scene& scene, QWidget& widget);
 
     // A window with every scene, a list to choose one and a switch between the appearances.
     static std::unique_ptr<QWidget> window();
