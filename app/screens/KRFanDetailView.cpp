@@ -5,13 +5,10 @@
 #include "app/screens/KRFanControlViewModel.h"
 #include "app/screens/KRFanViewModel.h"
 #include "app/shell/KRAnalyticsHelper.h"
-#include "app/shell/KRSensorMenuViewModel.h"
-#include "core/data/KRDataManager.h"
 #include "core/data/KRFanSetEntity.h"
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSensorEntity.h"
-#include "core/data/KRSettingsDataStore.h"
 #include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "platform/ui/KRSheet.h"
@@ -30,7 +27,7 @@ const bool KRFanDetailView::nibRegistered_ = KRNibRegistry::shared().registerNib
     QStringLiteral("KRFanDetailView"), &KRFanDetailView::loadNib);
 
 KRFanDetailView::KRFanDetailView(KRConstructionKey key)
-    : KRView(key),
+    : KRSensorSelectionView(key),
       permissionRequest_(&KRPermissionHelper::requestSMCPermissionWithCompletionHandler) {}
 
 KRFanDetailView::~KRFanDetailView() = default;
@@ -42,26 +39,13 @@ QWidget* KRFanDetailView::loadNib(KRFanDetailView& owner) {
     columns->setSpacing(14);
     auto* fans = new QVBoxLayout;
     fans->setSpacing(12);
-    owner.sensorListView_ = KRTwoPhase::makeChild<KRSensorListView>(root);
-    owner.sensorListView_->setFixedWidth(kColumnWidth);
+    owner.makeSensorListView(root, kColumnWidth);
     owner.fanControlView_ = KRTwoPhase::makeChild<KRFanControlView>(root);
     owner.fanControlView_->setFixedWidth(kColumnWidth);
-    fans->addWidget(owner.sensorListView_, 1);
+    fans->addWidget(owner.sensorListView(), 1);
     fans->addWidget(owner.fanControlView_);
     columns->addLayout(fans);
-    auto* detail = new QVBoxLayout;
-    detail->setSpacing(12);
-    owner.tempView_ = KRTwoPhase::makeChild<KRSensorTempView>(root);
-    owner.tempView_->setFixedHeight(110);
-    owner.menuSwitchView_ = KRTwoPhase::makeChild<KRSensorMenuSwitchView>(root);
-    owner.graphView_ = KRTwoPhase::makeChild<KRSensorGraphView>(root);
-    owner.descriptionView_ = KRTwoPhase::makeChild<KRSensorDescriptionView>(root);
-    owner.descriptionView_->setMinimumHeight(84);
-    detail->addWidget(owner.tempView_);
-    detail->addWidget(owner.menuSwitchView_);
-    detail->addWidget(owner.graphView_, 1);
-    detail->addWidget(owner.descriptionView_);
-    columns->addLayout(detail, 1);
+    columns->addLayout(owner.makeDetailColumn(root), 1);
     return root;
 }
 
@@ -70,8 +54,8 @@ void KRFanDetailView::setPermissionRequest(PermissionRequest request) {
 }
 
 void KRFanDetailView::setupUI() {
+    KRSensorSelectionView::setupUI();
     fanControlViewModel_ = KRFanControlViewModel::create();
-    fanMenuViewModel_ = KRSensorMenuViewModel::create();
     fanViewModel_ = KRFanViewModel::create();
     QPointer<KRFanDetailView> self(this);
     const auto redrawPanel = [self](const auto&) {
@@ -86,63 +70,17 @@ void KRFanDetailView::setupUI() {
             self->updateSensorUI();
         }
     });
-    sensorListView_->setDelegate(delegateHandle_.as<KRSensorListViewDelegate>(this));
-    graphView_->setDelegate(delegateHandle_.as<KRSensorGraphViewDelegate>(this));
-    fanControlView_->setDelegate(delegateHandle_.as<KRFanControlViewDelegate>(this));
-    menuSwitchView_->setDelegate(delegateHandle_.as<KRSensorMenuSwitchViewDelegate>(this));
-}
-
-void KRFanDetailView::localizeUI() {
-    sensorListView_->setHeaderTitle(
-        KRLocalized::string(QStringLiteral("detail-screen-sensors-section-field")));
+    fanControlView_->setDelegate(delegateHandle().as<KRFanControlViewDelegate>(this));
 }
 
 void KRFanDetailView::reloadData() {
-    sensors_ = fanViewModel_->fanSensors();
-    selectedSensor_ = sensors_.isEmpty() ? nullptr : sensors_.first();
+    setSensors(fanViewModel_->fanSensors());
     updateUI();
 }
 
 void KRFanDetailView::updateUI() {
-    updateSensorUI();
-    updateDescriptionUI();
-    updateMenuSwitchUI();
+    KRSensorSelectionView::updateUI();
     updateFanControlUI();
-}
-
-void KRFanDetailView::updateSensorUI() {
-    sensorListView_->setSensors(sensors_);
-    sensorListView_->setSelectedSensor(selectedSensor_);
-    sensorListView_->updateUI();
-    updateTempUI();
-    updateGraphUI();
-}
-
-void KRFanDetailView::updateTempUI() {
-    if (selectedSensor_) {
-        tempView_->setSensor(selectedSensor_);
-        tempView_->updateUI();
-    }
-}
-
-void KRFanDetailView::updateGraphUI() {
-    if (selectedSensor_) {
-        graphView_->setTimeRange(KRDataManager::shared().settingsDataStore()->graphTimeRange());
-        graphView_->setSensor(selectedSensor_);
-        graphView_->updateUI();
-    }
-}
-
-void KRFanDetailView::updateDescriptionUI() {
-    descriptionView_->setSensor(selectedSensor_);
-    descriptionView_->updateUI();
-}
-
-void KRFanDetailView::updateMenuSwitchUI() {
-    menuSwitchView_->setSensor(selectedSensor_);
-    menuSwitchView_->setShowInMenuBar(selectedSensor_ &&
-                                      fanMenuViewModel_->isActiveItemById(selectedSensor_->key()));
-    menuSwitchView_->updateUI();
 }
 
 void KRFanDetailView::updateFanControlUI() {
@@ -152,40 +90,6 @@ void KRFanDetailView::updateFanControlUI() {
     fanControlView_->setControlMode(fanControlViewModel_->controlMode());
     fanControlView_->setManualLinkEnabled(fanControlViewModel_->manualLinkEnabled());
     fanControlView_->updateUI();
-}
-
-void KRFanDetailView::sensorListViewDidSelectSensor(KRSensorListView*,
-                                                    const std::shared_ptr<KRSensorEntity>& sensor,
-                                                    const QRectF&) {
-    selectedSensor_ = sensor;
-    if (!sensor) {
-        return;
-    }
-    updateTempUI();
-    updateGraphUI();
-    updateDescriptionUI();
-    updateMenuSwitchUI();
-}
-
-void KRFanDetailView::sensorGraphViewDidChangeTimeRange(KRSensorGraphView*, unsigned timeRange) {
-    KRDataManager::shared().settingsDataStore()->setGraphTimeRange(timeRange);
-    updateGraphUI();
-}
-
-void KRFanDetailView::sensorMenuSwitchViewDidChangeValue(KRSensorMenuSwitchView*, bool value) {
-    const QString key = selectedSensor_ ? selectedSensor_->key() : QString();
-    if (!value) {
-        fanMenuViewModel_->removeActiveItemById(key);
-        return;
-    }
-    // A fan the menu bar cannot show leaves the switch off.
-    if (!fanMenuViewModel_->addActiveItemById(key)) {
-        updateMenuSwitchUI();
-        return;
-    }
-    KRAnalyticsHelper::logEvent(
-        QStringLiteral("[Sensor] Show In Menu"),
-        {{QStringLiteral("sensor"), key.isEmpty() ? QStringLiteral("--") : key}});
 }
 
 void KRFanDetailView::fanControlViewEditFanRulesButtonTapped(QObject*) {
@@ -261,7 +165,7 @@ void KRFanDetailView::showFanControlViewControllerWithPreferredMode(unsigned mod
 }
 
 void KRFanDetailView::presentFanControlViewController(unsigned mode) {
-    QWidget* presenter = hostedViewController_ ? hostedViewController_.data() : this;
+    QWidget* presenter = hostedViewController() ? hostedViewController() : this;
     std::unique_ptr<QWidget> controller = KRNibRegistry::shared().instantiateController(
         KRFanControlSettingViewController::storyboardName,
         KRFanControlSettingViewController::storyboardIdentifier);
@@ -269,7 +173,7 @@ void KRFanDetailView::presentFanControlViewController(unsigned mode) {
     if (!editor) {
         return;
     }
-    editor->setDelegate(delegateHandle_.as<KRFanControlSettingViewDelegate>(this));
+    editor->setDelegate(delegateHandle().as<KRFanControlSettingViewDelegate>(this));
     editor->setPreferredMode(mode);
     QPointer<KRFanControlSettingViewController> sheet(editor);
     KRSheet::present(std::move(controller), *presenter, [sheet] {
