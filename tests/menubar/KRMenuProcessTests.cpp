@@ -181,6 +181,23 @@ protected:
         return found;
     }
 
+    // The strip with its items drawn, once a refresh has passed without changing its size: it
+    // widens as the first samples arrive, and a click aimed by an older frame can land on the
+    // other item.
+    QRect settledStrip() const {
+        QRect last;
+        for (int round = 0; round < 20; ++round) {
+            const auto found = strips();
+            const QRect now = found.size() == 1 ? found.first().geometry : QRect();
+            if (now.isValid() && now == last && drawsContent(screen.grab(now))) {
+                return now;
+            }
+            last = now;
+            KRMainQueue::drainFor(std::chrono::milliseconds(2500));
+        }
+        return QRect();
+    }
+
     // The menu-bar application's pop-up windows: override-redirect and directly on the root.
     QList<KRTestXScreen::Window> popovers() const {
         QList<KRTestXScreen::Window> found;
@@ -298,8 +315,9 @@ TEST_F(KRMenuProcessTest, WithoutATrayAStripAtTheTopShowsTheItems) {
 
         // The strip's items open their panel under them. The strip has grown with the values
         // since.
-        ASSERT_EQ(strips().size(), 1);
-        ASSERT_TRUE(click(QRect(strips().first().geometry.left() + 8, 0, 20, 22)));
+        const QRect grown = settledStrip();
+        ASSERT_TRUE(grown.isValid());
+        ASSERT_TRUE(click(QRect(grown.left() + 8, 0, 20, 22)));
         ASSERT_TRUE(krWaitUntil([&] { return popovers().size() == 1; }));
         EXPECT_EQ(popovers().first().geometry.top(), strips().first().geometry.bottom() + 1);
         KRMainQueue::drainFor(std::chrono::milliseconds(300));
@@ -333,11 +351,9 @@ TEST_F(KRMenuProcessTest, PanelsOpenWithTheirSectionsAndTheDetailOfTheSensorUnde
         setAppearance(dark);
         start(helper, kHelper);
         start(menu, kMenu);
-        ASSERT_TRUE(krWaitUntil([&] {
-            return strips().size() == 1 && drawsContent(screen.grab(strips().first().geometry));
-        }));
+        const QRect strip = settledStrip();
+        ASSERT_TRUE(strip.isValid());
         const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        const QRect strip = strips().first().geometry;
 
         // The sensor item, at the strip's left, opens the sensor panel.
         ASSERT_TRUE(click(QRect(strip.left() + 8, 0, 20, 22)));
