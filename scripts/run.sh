@@ -29,8 +29,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     status=0
     "$build/Kelvara.app/Contents/MacOS/Kelvara" "$@" || status=$?
     for app in com.quellar.caldrix.menu com.quellar.caldrix.helper; do
-        dbus-send --session --dest="$app" /com/quellar/caldrix/Application \
-            com.quellar.caldrix.Application.Quit 2>/dev/null || true
+        dbus-send --session --type=method_call --print-reply --dest="$app" \
+            /com/quellar/caldrix/Application com.quellar.caldrix.Application.Quit \
+            >/dev/null 2>&1 || true
     done
     exit "$status"
 fi

@@ -72,6 +72,10 @@ bool KRApplicationIdentity::claim(const QString& bundleIdentifier) {
         std::fprintf(stderr, "Kelvara: %s cannot answer Quit on the session bus\n",
                      qPrintable(bundleIdentifier));
     }
+    // The bus itself tells its end, as a signal of the connection that no other process sends.
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                SLOT(busDisconnected()));
     claimed_ = bundleIdentifier;
     currentIdentity = this;
     const KRBundle& bundle = KRBundle::mainBundle();
@@ -103,6 +107,11 @@ void KRApplicationIdentity::OpenURL(const QString& url) {
 void KRApplicationIdentity::Reopen() {
     KRAppleEventManager::shared().dispatch(
         {KRAppleEventManager::kCoreEventClass, KRAppleEventManager::kReopenApplicationEventID, {}});
+}
+
+void KRApplicationIdentity::busDisconnected() {
+    std::fprintf(stderr, "Kelvara: %s lost its session bus and quits\n", qPrintable(claimed_));
+    Quit();
 }
 
 void KRApplicationIdentity::Quit() {

@@ -9,7 +9,8 @@
 // name. The name's owner is "the" running application of that identifier; a process that
 // cannot take the name is a second instance, which hands its request (a URL to open, or only
 // its start) to the owner and ends. The owner answers Quit, OpenURL and Reopen on the bus; the
-// last two become events of KRAppleEventManager.
+// last two become events of KRAppleEventManager. Without its bus the application can neither be
+// reached nor announce anything: when the bus goes away, it quits as on Quit.
 class KRApplicationIdentity : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quellar.caldrix.Application")
@@ -26,7 +27,7 @@ public:
     bool claim(const QString& bundleIdentifier);
     const QString& bundleIdentifier() const { return claimed_; }
 
-    // What Quit does; by default the application's event loop ends.
+    // What Quit (and the loss of the bus) does; by default the application's event loop ends.
     void setQuitHandler(std::function<void()> handler);
 
     // The identity object of this process, when one has claimed a name.
@@ -42,6 +43,9 @@ public slots:
     Q_SCRIPTABLE void Quit();
     Q_SCRIPTABLE void OpenURL(const QString& url);
     Q_SCRIPTABLE void Reopen();
+
+private slots:
+    void busDisconnected();
 
 private:
     QString claimed_;

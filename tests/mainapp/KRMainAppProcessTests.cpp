@@ -4,6 +4,7 @@
 #include "core/data/KRFileManagerExtension.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "platform/foundation/KRApplicationIdentity.h"
 #include "platform/foundation/KRFileManager.h"
 #include "platform/foundation/KRLaunchServices.h"
 #include "platform/foundation/KRMainQueue.h"
@@ -16,9 +17,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -90,6 +95,26 @@ protected:
         QString found;
         return run("xdotool", {"search", "--onlyvisible", "--name", title}, &found) == 0 &&
                !found.isEmpty();
+    }
+
+    // Starts the first Kelvara and waits until it shows its window and the helper has sampled.
+    void startKelvara() {
+        kelvara.setProcessEnvironment(environment);
+        kelvara.setProcessChannelMode(QProcess::ForwardedChannels);
+        kelvara.start(executable(), {});
+        ASSERT_TRUE(kelvara.waitForStarted(10000));
+        ASSERT_TRUE(krWaitUntil([&] { return windowShows("^Kelvara$"); }, 90s));
+        ASSERT_TRUE(krWaitUntil([&] { return sampledSensors() > 0; }, 60s));
+    }
+
+    // Whether the process has ended (a zombie has too).
+    static bool hasEnded(qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
     }
 
     // The store's sensor rows with values of the helper's samples.
@@ -198,4 +223,50 @@ TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUni
     EXPECT_FALSE(KRFileManager::itemExists(bundle));
     EXPECT_FALSE(
         KRFileManager::itemExists(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")));
+}
+
+TEST_F(KRMainAppProcessTest, EveryApplicationEndsWithItsSessionBus) {
+    // A bus of Kelvara's own, which the test ends while its applications run.
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(daemon.waitForStarted() && daemon.waitForReadyRead(5000));
+    const QString address = QString::fromLocal8Bit(daemon.readLine().trimmed());
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    ASSERT_NO_FATAL_FAILURE(startKelvara());
+
+    const bool withMenuApp =
+        QFileInfo(bundle + "/Contents/MacOS/" + KRFileManagerExtension::menuAppName).isDir();
+    QList<qint64> pids;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "kelvara-own-bus");
+        QStringList names{KRAppLauncher::helperAppBundleIdentifier};
+        if (withMenuApp) {
+            names << KRAppLauncher::menuAppBundleIdentifier;
+        }
+        ASSERT_TRUE(krWaitUntil(
+            [&] {
+                pids.clear();
+                for (const QString& name : names) {
+                    const uint pid = bus.interface()->servicePid(name).value();
+                    if (pid > 0) {
+                        pids << pid;
+                    }
+                }
+                return pids.size() == names.size();
+            },
+            60s));
+    }
+    QDBusConnection::disconnectFromBus("kelvara-own-bus");
+
+    daemon.terminate();
+    ASSERT_TRUE(daemon.waitForFinished(5000));
+    EXPECT_TRUE(kelvara.waitForFinished(30000));
+    EXPECT_EQ(kelvara.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kelvara.exitCode(), 0);
+    for (const qint64 pid : pids) {
+        EXPECT_TRUE(krWaitUntil([&] { return hasEnded(pid); }, 30s)) << pid;
+        if (!hasEnded(pid)) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
 }
