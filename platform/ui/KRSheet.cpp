@@ -38,11 +38,13 @@ public:
     }
 
 protected:
+    // A close is the controller's cancel. Once that has dismissed the sheet the close goes on,
+    // so an application that quits closes its sheets (as cancelled) instead of staying open.
     void closeEvent(QCloseEvent* event) override {
-        event->ignore();
         if (objectName() == kSheetName) {
             reject();
         }
+        event->setAccepted(objectName() != kSheetName);
     }
 
 private:

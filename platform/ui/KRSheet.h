@@ -6,8 +6,8 @@
 #include <memory>
 
 // Sheets: a controller shown in a window-modal dialog over its presenter's window, owned by that
-// dialog until it is dismissed. Escape and the window's close button count as the controller's
-// cancel. Main thread only.
+// dialog until it is dismissed. Escape, the window's close button and the application's quit
+// count as the controller's cancel. Main thread only.
 class KRSheet {
 public:
     using CancelHandler = std::function<void()>;

@@ -225,6 +225,21 @@ TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUni
         KRFileManager::itemExists(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")));
 }
 
+TEST_F(KRMainAppProcessTest, AQuitOverTheBusClosesAnOpenSheetAndEnds) {
+    ASSERT_NO_FATAL_FAILURE(startKelvara());
+    const QStringList windows = visibleWindows();
+    EXPECT_EQ(run(executable(), {"caldrix://fan_rule/2"}), 0);
+    ASSERT_TRUE(krWaitUntil([&] { return visibleWindows().size() == windows.size() + 1; }));
+
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        KRAppLauncher::mainAppBundleIdentifier, KRApplicationIdentity::objectPath,
+        KRApplicationIdentity::interfaceName, "Quit"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(kelvara.waitForFinished(30000));
+    EXPECT_EQ(kelvara.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kelvara.exitCode(), 0);
+}
+
 TEST_F(KRMainAppProcessTest, EveryApplicationEndsWithItsSessionBus) {
     // A bus of Kelvara's own, which the test ends while its applications run.
     QProcess daemon;
