@@ -1,5 +1,6 @@
 #include "platform/update/KRUpdater.h"
 
+#include "platform/files/KRRegularFile.h"
 #include "platform/foundation/KRBundle.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRUserDefaults.h"
@@ -114,13 +115,16 @@ void KRUpdater::check(Completion completion) {
         return;
     }
     if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
-        Result result =
-            !file.open(QIODevice::ReadOnly)
-                ? failed(
-                      QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()))
-            : file.size() > kFeedSizeLimit ? failed(QStringLiteral("the update feed is too large"))
-                                           : resultFromFeed(file.readAll(), currentBuild_);
+        // Only a regular file, opened without waiting and read up to the limit: a FIFO or a
+        // device named as the feed would block the main thread or never end.
+        const QString path = url.toLocalFile();
+        std::string text;
+        std::string problem;
+        Result result = KRRegularFile::read(QFile::encodeName(path).toStdString(),
+                                            static_cast<std::size_t>(kFeedSizeLimit), text, problem)
+                            ? resultFromFeed(QByteArray::fromStdString(text), currentBuild_)
+                            : failed(QStringLiteral("cannot read %1: %2")
+                                         .arg(path, QString::fromLocal8Bit(problem.c_str())));
         KRMainQueue::async([completion = std::move(completion), result] { completion(result); });
         return;
     }

@@ -9,6 +9,8 @@
 #include <QtCore/QUrl>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 KRUpdater::Result checkOnce(KRUpdater& updater) {
@@ -55,6 +57,24 @@ TEST(KRUpdater, ReadsAFeedOnlyWhenOneIsConfigured) {
     const KRUpdater::Result refused = checkOnce(updater);
     EXPECT_EQ(refused.status, KRUpdater::Result::Failed);
     EXPECT_TRUE(refused.error.contains("https"));
+}
+
+// A device or a FIFO named as the feed is refused at once: neither read for ever nor waited on.
+TEST(KRUpdater, ReadsOnlyARegularFileOfAtMostTheLimitAsAFeed) {
+    KRUserDefaults defaults("com.example.updater.files");
+    KRUpdater updater(defaults, 100);
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/feed.fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = dir.path() + "/large.json";
+    krWriteFile(large, QByteArray(KRUpdater::kFeedSizeLimit + 1, ' '));
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo, large}) {
+        defaults.setObject(QUrl::fromLocalFile(path).toString(), KRUpdater::kFeedURLKey);
+        const KRUpdater::Result result = checkOnce(updater);
+        EXPECT_EQ(result.status, KRUpdater::Result::Failed) << path.toStdString();
+        EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
+    }
+    defaults.removeObject(KRUpdater::kFeedURLKey);
 }
 
 TEST(KRUpdater, KeepsAutomaticChecksAsASetting) {
