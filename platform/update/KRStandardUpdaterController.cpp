@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QDesktopServices>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -71,7 +72,7 @@ KRStandardUpdaterController::messageForResult(const KRUpdater::Result& result,
         const QString offered =
             result.version.isEmpty()
                 ? QStringLiteral("build %1").arg(result.build)
-                : QStringLiteral("%1 (%2)").arg(result.version).arg(result.build);
+                : QStringLiteral("%1 (%2)").arg(result.version, QString::number(result.build));
         return {
             QStringLiteral("A new version of %1 is available.").arg(application),
             QStringLiteral("Version %1 is available; this is version %2.").arg(offered, running),
@@ -88,8 +89,14 @@ void KRStandardUpdaterController::show(QWidget* parent, const Message& message) 
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Information);
     box->setWindowTitle(applicationName());
+    // The texts come from the feed: shown as they are, never as markup or as links to follow.
+    box->setTextFormat(Qt::PlainText);
     box->setText(message.text);
     box->setInformativeText(message.informativeText);
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
     QPushButton* download = nullptr;
     if (!message.downloadURL.isEmpty()) {
         download = box->addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);

@@ -5,8 +5,13 @@
 #include "tests/foundation/KRTestWait.h"
 #include "tests/mainapp/KRTestBundles.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -100,4 +105,48 @@ TEST(KRStandardUpdaterController, SaysPlainlyThatThereIsNoFeedToCheck) {
     EXPECT_EQ(message(Result::UpToDate).text, "Kelvara is up to date.");
     EXPECT_TRUE(message(Result::UpdateAvailable).informativeText.contains("1.1.0 (110)"));
     EXPECT_EQ(message(Result::Failed).informativeText, "no route");
+}
+
+// The feed's texts are shown as they are: "%1" in a version stays, markup is not drawn and no
+// link in them is followed.
+TEST(KRStandardUpdaterController, ShowsTheFeedsTextsAsPlainText) {
+    const QString version =
+        R"(%1<b>2.0</b><img src="file:///etc/x.png"><a href="file:///etc">x</a>)";
+    KRUpdater::Result result;
+    result.status = KRUpdater::Result::UpdateAvailable;
+    result.version = version;
+    result.build = 120;
+    EXPECT_TRUE(KRStandardUpdaterController::messageForResult(result, "Kelvara", "1.0.0 (100)")
+                    .informativeText.contains(version + " (120)"));
+
+    QTemporaryDir dir;
+    const QString feed = dir.path() + "/feed.json";
+    krWriteFile(feed, QJsonDocument(QJsonObject{{"version", version},
+                                                {"build", 1000000},
+                                                {"url", "https://example.org/kelvara"}})
+                          .toJson());
+    KRUserDefaults& defaults = KRUserDefaults::standardUserDefaults();
+    defaults.setObject(QUrl::fromLocalFile(feed).toString(), KRUpdater::kFeedURLKey);
+    KRStandardUpdaterController controller(false);
+    controller.checkForUpdates(nullptr);
+    QMessageBox* box = nullptr;
+    EXPECT_TRUE(krWaitUntil([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            box = qobject_cast<QMessageBox*>(window);
+            if (box && box->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    if (box) {
+        const QList<QLabel*> labels = box->findChildren<QLabel*>();
+        EXPECT_FALSE(labels.isEmpty());
+        for (const QLabel* label : labels) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            EXPECT_FALSE(label->openExternalLinks()) << label->text().toStdString();
+        }
+        box->close();
+    }
+    defaults.removeObject(KRUpdater::kFeedURLKey);
 }
