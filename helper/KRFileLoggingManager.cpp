@@ -95,12 +95,8 @@ bool createLog(const QString& path, const QByteArray& bytes, QString& problem) {
     ::close(fd);
     bool placed = false;
     if (written) {
-        placed = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
-                             RENAME_NOREPLACE) == 0;
-        if (!placed && errno == EINVAL) {
-            // A file system without that rename: a second name is just as careful.
-            placed = ::link(temporary.constData(), target.constData()) == 0;
-        }
+        placed =
+            KRRegularFile::renameWithoutReplacing(temporary.toStdString(), target.toStdString());
         problem = errno == EEXIST ? QStringLiteral("another file took its name meanwhile")
                                   : QString::fromLocal8Bit(std::strerror(errno));
     } else {

@@ -2,13 +2,16 @@
 
 #include "core/data/KRDataManager.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "platform/files/KRRegularFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +22,12 @@ bool isLogFileName(const QString& fileName) {
     static const QRegularExpression pattern(
         QStringLiteral("^Kelvara_Log( [0-9]{4}-[0-9]{2}-[0-9]{2})?\\.csv$"));
     return pattern.match(fileName).hasMatch();
+}
+
+// Anything at the name takes it, a link that leads nowhere too.
+bool isTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 } // namespace
@@ -79,7 +88,7 @@ QString KRLogViewModel::asideLogPath(const QString& logPath, const QDateTime& ti
     const QString stem =
         QStringLiteral("Kelvara_Log %1").arg(time.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
     QString candidate = folder.filePath(stem + QStringLiteral(".csv"));
-    for (int number = 2; QFileInfo::exists(candidate) && number <= kMostAsideNames; ++number) {
+    for (int number = 2; isTaken(candidate) && number <= kMostAsideNames; ++number) {
         candidate = folder.filePath(QStringLiteral("%1 %2.csv").arg(stem).arg(number));
     }
     return candidate;
@@ -91,13 +100,22 @@ QString KRLogViewModel::moveLogAside(const QString& logPath, const QDateTime& ti
         !info.isFile()) {
         return QString();
     }
-    const QString aside = asideLogPath(logPath, time);
-    // Never over another file: a rename that would replace one fails.
-    QFile file(logPath);
-    if (!file.rename(aside)) {
-        std::fprintf(stderr, "Kelvara: the sensor log %s could not be moved aside to %s: %s\n",
-                     qPrintable(logPath), qPrintable(aside), qPrintable(file.errorString()));
-        return QString();
+    // Only renamed, never over another file or through a link: a name taken meanwhile passes
+    // the log on to the next free one.
+    const std::string from = QFile::encodeName(logPath).toStdString();
+    QString aside = asideLogPath(logPath, time);
+    int error = 0;
+    for (int attempt = 1;; ++attempt) {
+        if (KRRegularFile::renameWithoutReplacing(from, QFile::encodeName(aside).toStdString())) {
+            return aside;
+        }
+        error = errno;
+        if (error != EEXIST || attempt >= kMostAsideNames) {
+            break;
+        }
+        aside = asideLogPath(logPath, time);
     }
-    return aside;
+    std::fprintf(stderr, "Kelvara: the sensor log %s could not be moved aside to %s: %s\n",
+                 qPrintable(logPath), qPrintable(aside), std::strerror(error));
+    return QString();
 }

@@ -1,6 +1,7 @@
 #include "platform/files/KRRegularFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,5 +79,20 @@ bool KRRegularFile::writeAll(int fd, std::string_view data) {
         }
         data.remove_prefix(static_cast<std::size_t>(count));
     }
+    return true;
+}
+
+bool KRRegularFile::renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL) {
+        return false;
+    }
+    // A file system without that rename: a second name, then the first one gone, is as careful.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
     return true;
 }

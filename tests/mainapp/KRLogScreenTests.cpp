@@ -252,6 +252,26 @@ TEST(KRLogViewModel, AMovedLogGetsAFreeTimeStampedNameAndOnlyALogIsMoved) {
     EXPECT_EQ(readFile(other), "mine");
 }
 
+// A link at the next free name, even one that leads nowhere, is passed over: the log never goes
+// through it to somewhere outside its folder.
+TEST(KRLogViewModel, AMovedLogNeverGoesThroughALink) {
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+    const QDateTime time(QDate(2026, 12, 18), QTime(9, 5, 0));
+    const QString log = folder.filePath(QStringLiteral("Kelvara_Log.csv"));
+    writeFile(log, "rows");
+    const QString target = elsewhere.filePath(QStringLiteral("elsewhere.csv"));
+    const QString link = folder.filePath(QStringLiteral("Kelvara_Log 2026-12-18 09.05.00.csv"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString moved = folder.filePath(QStringLiteral("Kelvara_Log 2026-12-18 09.05.00 2.csv"));
+    EXPECT_EQ(KRLogViewModel::moveLogAside(log, time), moved);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(moved), "rows");
+    EXPECT_FALSE(QFileInfo::exists(log));
+}
+
 TEST(KRLogViewModel, OnlyTheSensorListIsBroadcast) {
     KRPrivateSessionBus bus;
     ASSERT_TRUE(bus.isValid());
