@@ -24,9 +24,11 @@ const QString KRFileLoggingManager::kLogBaseName = QStringLiteral("Kelvara_Log")
 
 namespace {
 
-// A field of the file: no comma may split it and no line break may end its row.
+// A field of the file: no comma may split it, no line break may end its row and no double quote
+// may make a reader take what follows as one quoted field.
 QString field(QString text) {
     text.replace(QLatin1Char(','), QLatin1Char(';'));
+    text.replace(QLatin1Char('"'), QLatin1Char('\''));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
@@ -239,9 +241,9 @@ QString KRFileLoggingManager::text(const QStringList& keys, bool withHeader,
             if (row) {
                 text += QStringLiteral(",%1 (%2) (%3)")
                             .arg(field(row->fullName()),
-                                 KRSensorFormatter::unitStringFromSensor(*row), keys.at(i));
+                                 KRSensorFormatter::unitStringFromSensor(*row), field(keys.at(i)));
             } else {
-                text += QStringLiteral(",(%1)").arg(keys.at(i));
+                text += QStringLiteral(",(%1)").arg(field(keys.at(i)));
             }
         }
     }

@@ -97,6 +97,20 @@ TEST_F(KRFileLoggingManagerTest, FieldsAreEscapedAndAbnormalRowsCarryTheirStatus
                           "C) (TC0P)\n2026-12-18,09:05:00,95 (High temperature),,52"));
 }
 
+// Keys come from a shared suite anyone may edit: in the header they are escaped as every field
+// of the rows is, so the header keeps one field per column.
+TEST_F(KRFileLoggingManagerTest, HeaderKeysAreEscapedAsTheRowsFieldsAre) {
+    addTemperature(QStringLiteral("T\"1"), QStringLiteral("Quoted \"A\""), 40);
+    settings->setFileLoggingSensorKeys(QStringList{QStringLiteral("T,2"), QStringLiteral("T\r\n3"),
+                                                   QStringLiteral("T\"4"), QStringLiteral("T\"1"),
+                                                   QStringLiteral("TC0P")});
+    logger->start();
+    EXPECT_EQ(contents(path(QStringLiteral("Kelvara_Log.csv"))),
+              std::string("Date,Time,(T;2),(T  3),(T'4),Quoted 'A' (\xc2\xb0"
+                          "C) (T'1),CPU Proximity (\xc2\xb0"
+                          "C) (TC0P)\n2026-12-18,09:05:00,,,,40,52"));
+}
+
 TEST_F(KRFileLoggingManagerTest, NothingIsWrittenWhileOffOrWithoutKeys) {
     settings->setFileLoggingEnabled(false);
     logger->start();
