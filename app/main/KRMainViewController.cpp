@@ -165,22 +165,34 @@ void KRMainViewController::handleDeepLink(const QString& path) {
         return;
     }
     if (path == kRequestPrivilegePermissionPath) {
+        // Any process on the session bus can send the link: while a request or its alert is
+        // open, further links join it instead of stacking requests and alerts.
+        if (permissionRequestOpen_) {
+            return;
+        }
+        permissionRequestOpen_ = true;
         QPointer<KRMainViewController> self(this);
         environment_.requestPermission([self](bool granted, const std::optional<KRError>&) {
             if (!self) {
                 return;
             }
             if (granted) {
+                self->permissionRequestOpen_ = false;
                 // The menu-bar application opens its sensor panel again.
                 self->environment_.postGlobalNotification(
                     kSensorMenuBarControllerShouldOpenPopupNotification);
                 return;
             }
-            self->environment_.showCriticalAlert(
+            // A copy: the window may go while its alert is open.
+            const auto showCriticalAlert = self->environment_.showCriticalAlert;
+            showCriticalAlert(
                 self->window(),
                 KRLocalized::string(QStringLiteral("authorization-failed-alert-title")),
                 KRLocalized::string(
                     QStringLiteral("fan-control-authorization-failed-alert-message")));
+            if (self) {
+                self->permissionRequestOpen_ = false;
+            }
         });
     }
 }

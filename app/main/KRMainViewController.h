@@ -86,4 +86,6 @@ private:
     KRLocalNotificationCenter::Token deepLinkObserver_;
     KRDelegateHandle delegateHandle_;
     bool constructed_ = false;
+    // From the permission link until its request, and its alert when refused, are over.
+    bool permissionRequestOpen_ = false;
 };

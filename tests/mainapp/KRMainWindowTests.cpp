@@ -80,11 +80,18 @@ protected:
         KRMainViewController::Environment environment;
         environment.requestPermission = [this](KRPermissionHelper::Completion completion) {
             ++permissionRequests;
+            if (holdsPermissionRequests) {
+                heldPermissionRequest = std::move(completion);
+                return;
+            }
             completion(permissionGranted, std::nullopt);
         };
         environment.showCriticalAlert = [this](QWidget*, const QString& message,
                                                const QString& information) {
             alerts << message + " / " + information;
+            if (whileAlertIsOpen) {
+                whileAlertIsOpen();
+            }
         };
         environment.postGlobalNotification = [this](const QString& name) { posted << name; };
         main = KRTwoPhase::make<KRMainViewController>(environment);
@@ -121,6 +128,10 @@ protected:
     KRMasterViewController* master = nullptr;
     int permissionRequests = 0;
     bool permissionGranted = false;
+    // A request that stays open until the test completes it.
+    bool holdsPermissionRequests = false;
+    KRPermissionHelper::Completion heldPermissionRequest;
+    std::function<void()> whileAlertIsOpen;
     QStringList alerts;
     QStringList posted;
 };
@@ -266,6 +277,28 @@ TEST_F(KRMainWindowTest, APermissionLinkReopensTheMenuPanelWhenGrantedAndAlertsW
     EXPECT_EQ(posted.size(), 1);
     EXPECT_EQ(alerts, QStringList{"Authorization Failed / Fan control needs administrator "
                                   "permission. The fan mode was not changed."});
+}
+
+// Any process on the bus can send the link: links that come while a request or its alert is
+// open join it.
+TEST_F(KRMainWindowTest, PermissionLinksJoinTheOpenRequestAndItsAlert) {
+    makeWindow();
+    holdsPermissionRequests = true;
+    for (int link = 0; link < 3; ++link) {
+        main->handleDeepLink("/request_privilege_permission");
+    }
+    EXPECT_EQ(permissionRequests, 1);
+    ASSERT_TRUE(heldPermissionRequest);
+
+    whileAlertIsOpen = [this] { main->handleDeepLink("/request_privilege_permission"); };
+    heldPermissionRequest(false, std::nullopt);
+    EXPECT_EQ(permissionRequests, 1);
+    EXPECT_EQ(alerts.size(), 1);
+
+    // Once the alert is closed, a link asks again.
+    whileAlertIsOpen = nullptr;
+    main->handleDeepLink("/request_privilege_permission");
+    EXPECT_EQ(permissionRequests, 2);
 }
 
 TEST(AppDelegate, TurnsCaldrixURLsIntoPathsAndHoldsThemUntilTheDataSetIsReady) {
