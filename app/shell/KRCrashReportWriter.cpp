@@ -1,7 +1,6 @@
 #include "app/shell/KRCrashReportWriter.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSysInfo>
 
@@ -18,7 +17,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE};
 
-// Everything the handler needs is prepared at install: it may only make async-signal-safe
+// What does not change is prepared at install: the handler may only make async-signal-safe
 // calls.
 char reportFolder[1024];
 char reportHeader[2048];
@@ -51,6 +50,47 @@ void appendText(char* buffer, std::size_t size, const char* text) {
     buffer[at] = '\0';
 }
 
+void appendTwoDigits(char* buffer, std::size_t size, long long number) {
+    if (number < 10) {
+        appendText(buffer, size, "0");
+    }
+    appendNumber(buffer, size, number);
+}
+
+// The time in UTC as "2026-12-18T09:05:00Z", worked out by hand: the C library's calendar
+// functions may lock or allocate, which a signal handler must not.
+void appendTime(char* buffer, std::size_t size, long long seconds) {
+    long long days = seconds / 86400;
+    long long secondOfDay = seconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    // The Gregorian date of a day count, in 400-year eras that start on 1 March 0000.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const long long month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    appendNumber(buffer, size, year);
+    appendText(buffer, size, "-");
+    appendTwoDigits(buffer, size, month);
+    appendText(buffer, size, "-");
+    appendTwoDigits(buffer, size, day);
+    appendText(buffer, size, "T");
+    appendTwoDigits(buffer, size, secondOfDay / 3600);
+    appendText(buffer, size, ":");
+    appendTwoDigits(buffer, size, secondOfDay / 60 % 60);
+    appendText(buffer, size, ":");
+    appendTwoDigits(buffer, size, secondOfDay % 60);
+    appendText(buffer, size, "Z");
+}
+
 void writeAll(int fd, const char* text, std::size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(fd, text, length);
@@ -63,17 +103,21 @@ void writeAll(int fd, const char* text, std::size_t length) {
 }
 
 void handleFatalSignal(int signal) {
+    const auto crashTime = static_cast<long long>(::time(nullptr));
     char path[1200] = {0};
     appendText(path, sizeof path, reportFolder);
     appendText(path, sizeof path, "/crash-");
     appendNumber(path, sizeof path, ::getpid());
     appendText(path, sizeof path, "-");
-    appendNumber(path, sizeof path, static_cast<long long>(::time(nullptr)));
+    appendNumber(path, sizeof path, crashTime);
     appendText(path, sizeof path, ".txt");
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file only: whatever has that name already, a link above all, is left alone.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        char line[64] = "signal ";
+        char line[96] = "signal ";
         appendNumber(line, sizeof line, signal);
+        appendText(line, sizeof line, "\ntime ");
+        appendTime(line, sizeof line, crashTime);
         appendText(line, sizeof line, "\n");
         writeAll(fd, line, std::strlen(line));
         writeAll(fd, reportHeader, std::strlen(reportHeader));
@@ -94,11 +138,9 @@ bool KRCrashReportWriter::install(const QString& directory, const Options& optio
         return false;
     }
     std::memcpy(reportFolder, folder.constData(), folder.size() + 1);
-    QString header = QStringLiteral("time %1\nprocess %2 (%3)\nservice %4\n")
-                         .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
-                         .arg(::getpid())
-                         .arg(QCoreApplication::applicationName())
-                         .arg(options.serviceAddress);
+    QString header = QStringLiteral("process %1 (%2)\nservice %3\n")
+                         .arg(QString::number(::getpid()), QCoreApplication::applicationName(),
+                              options.serviceAddress);
     if (options.sendDefaultPii) {
         header += QStringLiteral("user %1\nhost %2\n")
                       .arg(QString::fromLocal8Bit(qgetenv("USER")), QSysInfo::machineHostName());

@@ -3,6 +3,7 @@
 #include "app/shell/KRTelemetrySink.h"
 #include "app/shell/TelemetryBridge.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,4 +112,48 @@ TEST(KRCrashReportWriter, AFatalSignalLeavesAReport) {
     EXPECT_TRUE(text.startsWith("signal " + QByteArray::number(SIGABRT) + "\n"));
     EXPECT_TRUE(text.contains("service local"));
     EXPECT_TRUE(text.contains("host "));
+}
+
+// The report tells when the process crashed, not when it started; and it is only ever a new
+// file, never written through a link that waits at its name.
+TEST(KRCrashReportWriter, AReportHoldsTheCrashTimeAndGoesThroughNoLink) {
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+    const QByteArray folderPath = QFile::encodeName(folder.path());
+    const QByteArray elsewherePath = QFile::encodeName(elsewhere.path());
+    const auto crash = [&](bool withLinks) {
+        const pid_t child = fork();
+        if (child == 0) {
+            KRCrashReportWriter::install(folder.path(), {"local", false});
+            const std::time_t installed = std::time(nullptr);
+            while (std::time(nullptr) < installed + 2) {
+                ::usleep(100000);
+            }
+            for (std::time_t second = installed + 2; withLinks && second < installed + 10;
+                 ++second) {
+                const QByteArray name = "/crash-" + QByteArray::number(::getpid()) + "-" +
+                                        QByteArray::number(static_cast<qint64>(second)) + ".txt";
+                [[maybe_unused]] const int linked =
+                    ::symlink((elsewherePath + name).constData(), (folderPath + name).constData());
+            }
+            std::raise(SIGABRT);
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+    };
+
+    ASSERT_TRUE(crash(false));
+    const QStringList reports = QDir(folder.path()).entryList({"crash-*.txt"}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const qint64 crashed = reports.first().section('-', 2, 2).section('.', 0, 0).toLongLong();
+    QFile report(folder.filePath(reports.first()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains(
+        "\ntime " +
+        QDateTime::fromSecsSinceEpoch(crashed, Qt::UTC).toString(Qt::ISODate).toLatin1() + "\n"));
+
+    ASSERT_TRUE(crash(true));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
