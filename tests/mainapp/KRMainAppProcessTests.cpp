@@ -64,6 +64,7 @@ protected:
             kelvara.kill();
             kelvara.waitForFinished(5000);
         }
+        KRFileManager::removeItem(bundle);
     }
 
     QString executable() const { return bundle + "/Contents/MacOS/Kelvara"; }
@@ -231,9 +232,13 @@ TEST_F(KRMainAppProcessTest, AQuitOverTheBusClosesAnOpenSheetAndEnds) {
     EXPECT_EQ(run(executable(), {"caldrix://fan_rule/2"}), 0);
     ASSERT_TRUE(krWaitUntil([&] { return visibleWindows().size() == windows.size() + 1; }));
 
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+    // Over a connection of its own to the applications' bus, as any other process sends it.
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        environment.value("DBUS_SESSION_BUS_ADDRESS"), "kelvara-quitting");
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
         KRAppLauncher::mainAppBundleIdentifier, KRApplicationIdentity::objectPath,
         KRApplicationIdentity::interfaceName, "Quit"));
+    QDBusConnection::disconnectFromBus("kelvara-quitting");
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(kelvara.waitForFinished(30000));
     EXPECT_EQ(kelvara.exitStatus(), QProcess::NormalExit);
