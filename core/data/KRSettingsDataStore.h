@@ -23,10 +23,10 @@ public:
 
 // The general settings of the shared suite: open at login, update frequency, graph range,
 // interface language, file logging, the helper's sync start time; and the hotkey list of the
-// bundle. The language and the hotkey list are cached for the life of the process; the language
-// is the one KRLocalized uses while this store lives. All calls on the main thread, except
-// currentLanguage(), currentLocaleCode(), updateInterval() and syncStartTime(), which are safe
-// from any thread.
+// bundle. The hotkey list is cached for the life of the process, the language until another
+// process broadcasts a new one; the language is the one KRLocalized uses while this store lives.
+// All calls on the main thread, except currentLanguage(), currentLocaleCode(), updateInterval() and
+// syncStartTime(), which are safe from any thread.
 class KRSettingsDataStore : public KRDataStore {
 public:
     static const QString kOpenAtLoginKey;
