@@ -2,7 +2,8 @@
 """Writes simulated machine profiles (resources/machines/<model>.json).
 
 A profile of a new machine comes from a real key table (every key with its name, type and size,
-in the dump format of tests/fixtures/smc-keytables/), its model identifier and its fans:
+in the dump format of tests/fixtures/smc-keytables/), its model identifier and its fans (none for
+a fanless machine, whose table has no fan keys and an FNum of 0):
 
     scripts/make-machine-profiles.py --table Macmini7,1.txt --model Macmini7,1 \\
         --fan Exhaust:1800:5500 [--identity identity.json] [--output DIR]
@@ -362,7 +363,8 @@ def main():
     parser.add_argument('--table', help='the real key table of the machine')
     parser.add_argument('--model', help='the model identifier, such as Macmini7,1')
     parser.add_argument('--fan', action='append', type=fan_argument, default=[],
-                        metavar='DESCRIPTION:MINIMUM:MAXIMUM', help='one per fan, in fan order')
+                        metavar='DESCRIPTION:MINIMUM:MAXIMUM',
+                        help='one per fan, in fan order; none for a fanless machine')
     parser.add_argument('--identity', help='a JSON object of further identity fields '
                         '(machine_name, cpu_brand, cores, graphics, battery, disk)')
     parser.add_argument('--output', default=OUT, help='the folder to write into')
@@ -373,8 +375,8 @@ def main():
                 parser.error('--model, --fan and --identity go with --table')
             shipped(args.output)
             return 0
-        if not args.model or not args.fan:
-            parser.error('--table needs --model and at least one --fan')
+        if not args.model:
+            parser.error('--table needs --model')
         identity = {}
         if args.identity:
             with open(args.identity) as f:
