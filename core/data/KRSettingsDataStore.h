@@ -68,13 +68,15 @@ public:
     quint32 graphTimeRange() const;
     void setGraphTimeRange(quint32 graphTimeRange);
 
-    // The cached language; on the first read in a process the stored one, or (in a fresh suite)
-    // the system's preferred language among allLanguages(), "en" when none, which is stored.
+    // The cached language; on the first read in a process, and on the first after another
+    // process broadcast its choice, the stored one, or (in a fresh suite) the system's preferred
+    // language among allLanguages(), "en" when none, which is stored.
     QString currentLanguage();
     // Caches and broadcasts the code, unless it is the one already cached.
     void setCurrentLanguage(const QString& code);
     // The cached language as a locale name ("zh_CN", "zh_TW", "pt_PT", others unchanged); null
-    // until the language was read or set in this process.
+    // until the language was read or set in this process, and again after another process's
+    // broadcast until the next read.
     QString currentLocaleCode() const;
 
     bool fileLoggingEnabled() const;
