@@ -2,7 +2,8 @@
 """Writes simulated machine profiles (resources/machines/<model>.json).
 
 A profile of a new machine comes from a real key table (every key with its name, type and size,
-in the dump format of tests/fixtures/smc-keytables/), its model identifier and its fans:
+in the dump format of tests/fixtures/smc-keytables/), its model identifier and its fans (none for
+a fanless machine, whose table has no fan keys and an FNum of 0):
 
     scripts/make-machine-profiles.py --table Macmini7,1.txt --model Macmini7,1 \\
         --fan Exhaust:1800:5500 [--identity identity.json] [--output DIR]
@@ -251,8 +252,10 @@ def battery(cycles, maxc, design):
     return {'cycle_count': cycles, 'max_capacity': maxc, 'raw_max_capacity': maxc, 'design_capacity': design}
 
 
-def cores(n, threads, kind='P'):
-    return [{'id': i, 'name': 'Core %d' % (i + 1), 'type': kind} for i in range(threads)]
+def processor(n, threads):
+    """The processor of an Intel Mac: n physical cores, one list entry per logical processor."""
+    return {'core_count': n,
+            'cores': [{'id': i, 'name': 'Core %d' % (i + 1), 'type': 'P'} for i in range(threads)]}
 
 
 def keylist(listing):
@@ -272,7 +275,7 @@ def shipped(out):
            {'description': 'Right Side', 'minimum': 1200, 'maximum': 7200}],
           {'model': 'MacBookPro13,2', 'machine_name': 'MacBook Pro (13-inch, 2016, Four Thunderbolt 3 Ports)',
            'model_number': 'MNQF2LL/A', 'serial_number': 'C02SIM13201',
-           'cpu_brand': 'Intel(R) Core(TM) i5-6267U CPU @ 2.90GHz', 'cores': cores(2, 4),
+           'cpu_brand': 'Intel(R) Core(TM) i5-6267U CPU @ 2.90GHz', **processor(2, 4),
            'graphics': [{'model': 'Intel Iris Graphics 550', 'vendor': 'Intel', 'cores': 0, 'vram': '1536 MB'}],
            'battery': battery(212, 4430, 4942),
            'disk': {'name': 'APPLE SSD SM0256L', 'model': 'APPLE SSD SM0256L', 'size': 251000193024, 'removable': False}})
@@ -281,7 +284,7 @@ def shipped(out):
            {'description': 'Right Side', 'minimum': 2000, 'maximum': 6000}],
           {'model': 'MacBookPro11,5', 'machine_name': 'MacBook Pro (Retina, 15-inch, Mid 2015)',
            'model_number': 'MJLT2LL/A', 'serial_number': 'C02SIM11501',
-           'cpu_brand': 'Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz', 'cores': cores(4, 8),
+           'cpu_brand': 'Intel(R) Core(TM) i7-4870HQ CPU @ 2.50GHz', **processor(4, 8),
            'graphics': [{'model': 'Intel Iris Pro Graphics', 'vendor': 'Intel', 'cores': 0, 'vram': '1536 MB'},
                         {'model': 'AMD Radeon R9 M370X', 'vendor': 'AMD', 'cores': 0, 'vram': '2 GB'}],
            'battery': battery(540, 7820, 8755),
@@ -290,7 +293,7 @@ def shipped(out):
           [{'description': 'Exhaust', 'minimum': 1200, 'maximum': 6500}],
           {'model': 'MacBookAir7,2', 'machine_name': 'MacBook Air (13-inch, Early 2015)',
            'model_number': 'MJVE2LL/A', 'serial_number': 'C02SIM07201',
-           'cpu_brand': 'Intel(R) Core(TM) i5-5250U CPU @ 1.60GHz', 'cores': cores(2, 4),
+           'cpu_brand': 'Intel(R) Core(TM) i5-5250U CPU @ 1.60GHz', **processor(2, 4),
            'graphics': [{'model': 'Intel HD Graphics 6000', 'vendor': 'Intel', 'cores': 0, 'vram': '1536 MB'}],
            'battery': battery(331, 6700, 7150),
            'disk': {'name': 'APPLE SSD SM0128G', 'model': 'APPLE SSD SM0128G', 'size': 121332826112, 'removable': False}})
@@ -311,7 +314,7 @@ RPlt:ch8*:8''')
            {'description': 'Right Side', 'minimum': 2000, 'maximum': 5489}],
           {'model': 'MacBookPro15,1', 'machine_name': 'MacBook Pro (15-inch, 2018)',
            'model_number': 'MR932LL/A', 'serial_number': 'C02SIM15101',
-           'cpu_brand': 'Intel(R) Core(TM) i7-8750H CPU @ 2.20GHz', 'cores': cores(6, 12),
+           'cpu_brand': 'Intel(R) Core(TM) i7-8750H CPU @ 2.20GHz', **processor(6, 12),
            'graphics': [{'model': 'Intel UHD Graphics 630', 'vendor': 'Intel', 'cores': 0, 'vram': '1536 MB'},
                         {'model': 'Radeon Pro 555X', 'vendor': 'AMD', 'cores': 0, 'vram': '4 GB'}],
            'battery': battery(148, 7210, 7336),
@@ -362,9 +365,10 @@ def main():
     parser.add_argument('--table', help='the real key table of the machine')
     parser.add_argument('--model', help='the model identifier, such as Macmini7,1')
     parser.add_argument('--fan', action='append', type=fan_argument, default=[],
-                        metavar='DESCRIPTION:MINIMUM:MAXIMUM', help='one per fan, in fan order')
+                        metavar='DESCRIPTION:MINIMUM:MAXIMUM',
+                        help='one per fan, in fan order; none for a fanless machine')
     parser.add_argument('--identity', help='a JSON object of further identity fields '
-                        '(machine_name, cpu_brand, cores, graphics, battery, disk)')
+                        '(machine_name, cpu_brand, core_count, cores, graphics, battery, disk)')
     parser.add_argument('--output', default=OUT, help='the folder to write into')
     args = parser.parse_args()
     try:
@@ -373,8 +377,8 @@ def main():
                 parser.error('--model, --fan and --identity go with --table')
             shipped(args.output)
             return 0
-        if not args.model or not args.fan:
-            parser.error('--table needs --model and at least one --fan')
+        if not args.model:
+            parser.error('--table needs --model')
         identity = {}
         if args.identity:
             with open(args.identity) as f:

@@ -2,6 +2,7 @@
 
 #include "app/main/KRFlowManager.h"
 #include "core/data/KRDataManager.h"
+#include "core/data/KRLocalized.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "platform/foundation/KRLocale.h"
 #include "platform/ui/KRNotificationBlockObserver.h"
@@ -48,9 +49,13 @@ std::shared_ptr<KRSettingsDataStore> KRMenuController::settings() const {
                                           : KRDataManager::shared().settingsDataStore();
 }
 
+QString KRMenuController::languageMenuTitle() {
+    return KRLocalized::string(QStringLiteral("settings-screen-language-field"));
+}
+
 void KRMenuController::setupApplicationMenu(QMenuBar& menuBar) {
     QMenu* application = menuBar.addMenu(QStringLiteral("&Kelvara"));
-    setLanguageMenu(application->addMenu(QStringLiteral("&Language")));
+    setLanguageMenu(application->addMenu(languageMenuTitle()));
     application->addSeparator();
     connect(application->addAction(QStringLiteral("&Uninstall Kelvara…")), &QAction::triggered,
             this, &KRMenuController::uninstallItemTapped);
@@ -65,6 +70,7 @@ void KRMenuController::updateUI() {
     if (!languageMenu_) {
         return;
     }
+    languageMenu_->setTitle(languageMenuTitle());
     languageMenu_->clear();
     const auto store = settings();
     const QStringList& languages = store->allLanguages();

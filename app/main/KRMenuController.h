@@ -12,7 +12,7 @@ class KRNotificationBlockObserver;
 class KRSettingsDataStore;
 
 // The application menu: the interface languages (always by their English names, the chosen
-// one checked) and the uninstall item. Main thread only.
+// one checked, under a title in the chosen language) and the uninstall item. Main thread only.
 class KRMenuController : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     // item and the quit item.
     void setupApplicationMenu(QMenuBar& menuBar);
 
-    // Rebuilds the language submenu.
+    // Rebuilds the language submenu and retitles it.
     void updateUI();
     void languageDidChangeNotification();
     void languageSubMenuItemTapped(QAction* sender);
@@ -47,6 +47,7 @@ public:
 
 private:
     std::shared_ptr<KRSettingsDataStore> settings() const;
+    static QString languageMenuTitle();
 
     Environment environment_;
     QPointer<QMenu> languageMenu_;

@@ -69,6 +69,14 @@ KRSettingsDataStore::KRSettingsDataStore(std::shared_ptr<KRPrefData> prefData,
             d.settingsDataStoreUpdateFrequencyDidChange(interval);
         });
     });
+    // Another process chose a language: this one's texts take it before its views relocalise
+    // on the same broadcast (the store registered before any of them).
+    observe(kLanguageDidChangeNotification,
+            [language = language_] {
+                std::lock_guard lock(language->mutex);
+                language->cached.clear();
+            },
+            {});
     observe(kFileLoggingSensorKeysDidChangeNotification, {}, [this] {
         const QStringList keys = fileLoggingSensorKeys();
         forEachDelegate<KRSettingsDataStoreDelegate>([&keys](KRSettingsDataStoreDelegate& d) {

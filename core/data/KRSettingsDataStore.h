@@ -23,10 +23,10 @@ public:
 
 // The general settings of the shared suite: open at login, update frequency, graph range,
 // interface language, file logging, the helper's sync start time; and the hotkey list of the
-// bundle. The language and the hotkey list are cached for the life of the process; the language
-// is the one KRLocalized uses while this store lives. All calls on the main thread, except
-// currentLanguage(), currentLocaleCode(), updateInterval() and syncStartTime(), which are safe
-// from any thread.
+// bundle. The hotkey list is cached for the life of the process, the language until another
+// process broadcasts a new one; the language is the one KRLocalized uses while this store lives.
+// All calls on the main thread, except currentLanguage(), currentLocaleCode(), updateInterval() and
+// syncStartTime(), which are safe from any thread.
 class KRSettingsDataStore : public KRDataStore {
 public:
     static const QString kOpenAtLoginKey;
@@ -68,13 +68,15 @@ public:
     quint32 graphTimeRange() const;
     void setGraphTimeRange(quint32 graphTimeRange);
 
-    // The cached language; on the first read in a process the stored one, or (in a fresh suite)
-    // the system's preferred language among allLanguages(), "en" when none, which is stored.
+    // The cached language; on the first read in a process, and on the first after another
+    // process broadcast its choice, the stored one, or (in a fresh suite) the system's preferred
+    // language among allLanguages(), "en" when none, which is stored.
     QString currentLanguage();
     // Caches and broadcasts the code, unless it is the one already cached.
     void setCurrentLanguage(const QString& code);
     // The cached language as a locale name ("zh_CN", "zh_TW", "pt_PT", others unchanged); null
-    // until the language was read or set in this process.
+    // until the language was read or set in this process, and again after another process's
+    // broadcast until the next read.
     QString currentLocaleCode() const;
 
     bool fileLoggingEnabled() const;

@@ -34,6 +34,7 @@ KRMachineIdentity KRMachineIdentity::fromIdentity(const QJsonObject& object) {
         identity.cores.push_back({static_cast<std::uint32_t>(integer(core, "id")),
                                   text(core, "name"), text(core, "type")});
     }
+    identity.coreCount = integer(object, "core_count");
     for (const QJsonValue& value : object.value(QLatin1String("graphics")).toArray()) {
         const QJsonObject gpu = value.toObject();
         identity.graphics.push_back(

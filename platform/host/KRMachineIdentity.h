@@ -40,7 +40,10 @@ struct KRMachineIdentity {
     QString modelNumber;
     QString serialNumber;
     QString cpuBrand;
+    // One entry per logical processor.
     std::vector<Core> cores;
+    // Physical cores; 0 when the profile does not say, which means one per entry of `cores`.
+    std::int64_t coreCount = 0;
     std::vector<Graphics> graphics;
     std::optional<Battery> battery;
     std::optional<Disk> disk;

@@ -183,15 +183,21 @@ std::optional<QByteArray> KRSysctl::lookup(const QString& name) const {
     if (name == QLatin1String("machdep.cpu.vendor")) {
         return text(processors().vendor);
     }
-    // A simulated Apple Silicon Mac has one processor per core of its profile and no
-    // hyperthreading, whatever the host has.
-    if (identity && identity->cpuBrand.startsWith(QLatin1String("Apple ")) &&
-        !identity->cores.empty() &&
-        (name == QLatin1String("machdep.cpu.core_count") ||
-         name == QLatin1String("hw.physicalcpu") ||
-         name == QLatin1String("machdep.cpu.thread_count") ||
-         name == QLatin1String("hw.logicalcpu") || name == QLatin1String("hw.ncpu"))) {
-        return bytes<std::int32_t>(static_cast<std::int32_t>(identity->cores.size()));
+    // A simulated Mac has the processors of its profile, whatever the host has: one logical
+    // processor per entry, and the physical cores the profile gives (one per entry when it
+    // gives none, as on Apple Silicon, which has no hyperthreading).
+    if (identity && !identity->cores.empty()) {
+        const auto threads = static_cast<std::int32_t>(identity->cores.size());
+        if (name == QLatin1String("machdep.cpu.core_count") ||
+            name == QLatin1String("hw.physicalcpu")) {
+            return bytes<std::int32_t>(identity->coreCount > 0 && identity->coreCount <= threads
+                                           ? static_cast<std::int32_t>(identity->coreCount)
+                                           : threads);
+        }
+        if (name == QLatin1String("machdep.cpu.thread_count") ||
+            name == QLatin1String("hw.logicalcpu") || name == QLatin1String("hw.ncpu")) {
+            return bytes<std::int32_t>(threads);
+        }
     }
     if (name == QLatin1String("machdep.cpu.core_count") ||
         name == QLatin1String("hw.physicalcpu")) {

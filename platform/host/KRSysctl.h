@@ -11,7 +11,7 @@
 // 4-byte and sizes 8-byte native integers, "kern.boottime" is a time value of seconds and
 // microseconds. Read from /proc/cpuinfo, /proc/meminfo, /proc/stat, /proc/sys/kernel,
 // /sys/devices/system/cpu and /sys/class/dmi/id; a simulated Mac's profile supplies the model
-// identifier and the processor brand.
+// identifier, the processor brand and the processor counts.
 class KRSysctl {
 public:
     explicit KRSysctl(KRHostSource source = KRHostSource::current());

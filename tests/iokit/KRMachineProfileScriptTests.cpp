@@ -14,6 +14,7 @@ namespace {
 const QString Source = QStringLiteral(KELVARA_SOURCE_DIR);
 const QString NarrowTable =
     Source + QStringLiteral("/tests/iokit/fixtures/narrow-types-keytable.txt");
+const QString FanlessTable = Source + QStringLiteral("/tests/iokit/fixtures/fanless-keytable.txt");
 
 class MakeMachineProfiles : public testing::Test {
 protected:
@@ -85,6 +86,7 @@ TEST_F(MakeMachineProfiles, RefusesFansTheTableDoesNotHave) {
          "2 fans given, the table has fan keys for 1"},
         {{QStringLiteral("Exhaust:1200:20000")}, "F0Mx: 20000 does not fit its type \"fpe2\""},
         {{QStringLiteral("Exhaust:3000:1200")}, "fan 0: needs 0 <= minimum <= maximum"},
+        {{}, "0 fans given, the table has fan keys for 1"},
     };
     for (const auto& entry : cases) {
         QStringList arguments = {QStringLiteral("--table"), NarrowTable, QStringLiteral("--model"),
@@ -96,6 +98,35 @@ TEST_F(MakeMachineProfiles, RefusesFansTheTableDoesNotHave) {
         EXPECT_TRUE(errors.contains(QString::fromLatin1(entry.error))) << errors.toStdString();
         EXPECT_FALSE(QFile::exists(output.filePath(QStringLiteral("Macmini7,1.json"))));
     }
+}
+
+// A fanless Mac: its table has no fan keys and an FNum of 0, and it is given no fan.
+TEST_F(MakeMachineProfiles, AFanlessMachineRunsWithSensorsAndNoFans) {
+    const QStringList arguments = {QStringLiteral("--table"), FanlessTable,
+                                   QStringLiteral("--model"), QStringLiteral("MacBookAir10,1")};
+    EXPECT_EQ(run(arguments + QStringList{QStringLiteral("--fan"), QStringLiteral("Exhaust:1:2")}),
+              1);
+    EXPECT_TRUE(errors.contains("1 fans given, the table has fan keys for 0"))
+        << errors.toStdString();
+    ASSERT_EQ(run(arguments), 0) << errors.toStdString();
+    const QString path = output.filePath(QStringLiteral("MacBookAir10,1.json"));
+    std::string error;
+    const auto profile = KRMachineProfile::load(path.toStdString(), error);
+    ASSERT_TRUE(profile) << error;
+    EXPECT_TRUE(profile->fans.empty());
+
+    // The simulated Mac it makes shows its sensors and no fan.
+    QProcess sensors;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVARA_MACHINE"), path);
+    sensors.setProcessEnvironment(environment);
+    sensors.start(QStringLiteral(KELVARA_BINARY_DIR "/tools/sensors/kelvara-sensors"), {});
+    ASSERT_TRUE(sensors.waitForFinished(60000));
+    const QString listing = QString::fromUtf8(sensors.readAllStandardOutput());
+    EXPECT_EQ(sensors.exitCode(), 0) << sensors.readAllStandardError().toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("TC0P  temperature"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("VD0R  voltage"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral(" fan "))) << listing.toStdString();
 }
 
 } // namespace

@@ -120,6 +120,28 @@ TEST_F(SettingsStoreTest, StoredLanguageIsCachedAndSettingTheSameOnePostsNothing
     EXPECT_EQ(prefs().stringForKey(KRSettingsDataStore::kCurrentLanguageKey), "de");
 }
 
+TEST_F(SettingsStoreTest, ALanguageAnotherProcessChoseReachesThisProcesssTexts) {
+    prefs().setObject("fr", KRSettingsDataStore::kCurrentLanguageKey);
+    ASSERT_EQ(settings->currentLanguage(), "fr");
+    const QString appMode = QStringLiteral("appMode");
+    const auto arrive = [&](const char* stored, const QVariantMap& userInfo) {
+        prefs().setObject(stored, KRSettingsDataStore::kCurrentLanguageKey);
+        settings->notificationReceived(KRSettingsDataStore::kLanguageDidChangeNotification,
+                                       userInfo);
+    };
+
+    arrive("de", {{appMode, unsigned(KRAppModeMenuBar)}});
+    EXPECT_EQ(KRLocalized::string("close-button"), QString::fromUtf8("Schließen"));
+    EXPECT_EQ(settings->currentLanguage(), "de");
+    EXPECT_EQ(settings->currentLocaleCode(), "de");
+    // The sender's own store already holds what it chose.
+    arrive("ja", {{appMode, unsigned(KRAppModeMain)}});
+    EXPECT_EQ(settings->currentLanguage(), "de");
+    // A post without a mode comes from another process.
+    arrive("zh-Hant", {});
+    EXPECT_EQ(KRLocalized::string("close-button"), KRLocalized::string("close-button", "zh-Hant"));
+}
+
 TEST_F(SettingsStoreTest, LocaleCodeOfEachLanguage) {
     const std::pair<const char*, const char*> cases[] = {
         {"zh-Hans", "zh_CN"}, {"zh-Hant", "zh_TW"}, {"pt-PT", "pt_PT"}, {"fr", "fr"}, {"en", "en"}};

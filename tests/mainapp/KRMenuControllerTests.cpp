@@ -34,11 +34,16 @@ TEST(KRMenuController, ListsTheTwelveLanguagesInEnglishAndSwitchesToTheChosenOne
                            "French *", "German", "Italian", "Japanese", "Korean",
                            "Portuguese (Portugal)", "Spanish", "Turkish"}));
 
+    EXPECT_EQ(controller.languageMenu()->title(), "Langue");
+
     controller.languageMenu()->actions().at(5)->trigger();
     EXPECT_EQ(settings->currentLanguage(), "de");
     // The broadcast comes back to this process and the menu follows it.
     EXPECT_TRUE(
         krWaitUntil([&] { return titles(*controller.languageMenu()).at(5) == "German *"; }));
+    // The broadcast's return retitles the submenu.
+    controller.languageDidChangeNotification();
+    EXPECT_EQ(controller.languageMenu()->title(), "Sprache");
     EXPECT_EQ(titles(*controller.languageMenu()).at(4), "French");
     // Choosing the language in use again keeps it checked.
     controller.languageMenu()->actions().at(5)->trigger();

@@ -10,6 +10,7 @@
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/helper/KRTestDisplay.h"
+#include "tests/menubar/KRTestNotificationDaemon.h"
 #include "tests/menubar/KRTestPrograms.h"
 
 #include <QtCore/QDir>
@@ -36,57 +37,6 @@ class PostCounter : public KRDistributedNotificationObserver {
 public:
     void distributedNotificationReceived(const QString&, const QVariantMap&) override { ++count; }
     int count = 0;
-};
-
-// The desktop's notification server (dunst) on the test's X server and session bus. It keeps
-// every notification on screen until it is answered or closed, and renders body markup.
-class KRNotificationDaemon {
-public:
-    explicit KRNotificationDaemon(const QString& display) {
-        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/dunst");
-        QDir().mkpath(folder);
-        QFile config(folder + QStringLiteral("/dunstrc"));
-        if (!config.open(QIODevice::WriteOnly)) {
-            return;
-        }
-        config.write("[global]\n    markup = full\n[urgency_normal]\n    timeout = 0\n");
-        config.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        daemon_.setProcessEnvironment(environment);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(QStringLiteral("dunst"), {QStringLiteral("-config"), config.fileName()});
-        daemon_.waitForStarted();
-    }
-    ~KRNotificationDaemon() {
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
-    KRNotificationDaemon(const KRNotificationDaemon&) = delete;
-    KRNotificationDaemon& operator=(const KRNotificationDaemon&) = delete;
-
-    bool waitUntilServing() {
-        return krWaitUntil([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                QStringLiteral("org.freedesktop.Notifications"));
-        });
-    }
-
-    // Runs dunstctl; its answer, trimmed, or nothing when it failed.
-    static std::optional<QString> control(const QStringList& arguments) {
-        QProcess tool;
-        tool.start(QStringLiteral("dunstctl"), arguments);
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0) {
-            return std::nullopt;
-        }
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-    static int count(const QString& which) {
-        return control({QStringLiteral("count"), which}).value_or(QString()).toInt();
-    }
-
-private:
-    QProcess daemon_;
 };
 
 // The built menu-bar application and helper, and the desktop's notification server, on an X
@@ -150,13 +100,7 @@ TEST_F(KRNotificationCenterEndToEndTest,
     const auto sensors = manager.sensorDataStore()->tempSensors();
     ASSERT_FALSE(sensors.isEmpty());
     const auto sensor = sensors.first();
-    // Due at the first sample, and again every 10 s while it stays on.
-    auto rule = std::make_shared<KRNotification>();
-    rule->setIdentifier(sensor->key());
-    rule->setName(sensor->name());
-    rule->setThreshold(1);
-    rule->setRepeatMode(1);
-    rule->setActive(true);
+    const auto rule = krRuleDueAtEverySample(*sensor);
     manager.notificationDataStore()->setNotifications(QList{rule});
 
     auto samples = std::make_shared<PostCounter>();

@@ -248,6 +248,10 @@ TEST(KRSystemDeviceTests, TheSimulatedMacDescribesItself) {
     EXPECT_EQ(device.cpuInfo()->brand, QStringLiteral("Intel Core i5-6267U 2.90GHz"));
     EXPECT_EQ(device.cpuInfo()->platform, 1u);
     EXPECT_TRUE(device.cpuInfo()->coreList.empty());
+    // Its own two cores of two threads each, whatever the host has.
+    EXPECT_EQ(device.cpuInfo()->coreCount, 2u);
+    EXPECT_EQ(device.cpuInfo()->threadCount, 4u);
+    EXPECT_TRUE(device.cpuInfo()->hasHyperthreadingCores);
     ASSERT_TRUE(device.gpuInfos());
     ASSERT_EQ(device.gpuInfos()->size(), 1u);
     EXPECT_EQ(device.gpuInfos()->at(0).modelName, QStringLiteral("Intel Iris Graphics 550"));

@@ -8,6 +8,9 @@
 #include "app/main/KRWindowController.h"
 #include "app/shell/KRHotkeyManager.h"
 #include "core/data/KRDataManager.h"
+#include "core/data/KRLocalized.h"
+#include "core/data/KRNotificationDataStore.h"
+#include "core/data/KRNotificationUtils.h"
 #include "core/data/KRPrefData.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
@@ -18,15 +21,20 @@
 #include "tests/data/KRPrivateSessionBus.h"
 #include "tests/foundation/KRTestWait.h"
 #include "tests/helper/KRTestDisplay.h"
+#include "tests/menubar/KRTestNotificationDaemon.h"
 #include "tests/menubar/KRTestXScreen.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -256,25 +264,43 @@ TEST_F(KRSettingsEndToEndTest, TheSidebarItemChosenBeforeSettingsChoosesItsPane)
     }
 }
 
-TEST_F(KRSettingsEndToEndTest, ALanguageChosenInTheGeneralPaneRedrawsTheOpenWindow) {
+// The main window, shown off screen, on its settings screen.
+std::unique_ptr<QWidget> showSettings(KRSettingsViewController*& screen) {
     std::unique_ptr<QWidget> made = KRStoryboardExtension::main().newControllerWithId(
         KRWindowController::kStoryboardIdentifier);
-    auto* window = qobject_cast<KRWindowController*>(made.get());
-    ASSERT_TRUE(window);
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->show();
-    KRMainViewController* main = window->contentViewController();
-    main->masterViewController()->selectAtMenuType(KRMasterMenuItem::TypeSettings);
-    auto* screen = qobject_cast<KRSettingsViewController*>(main->settingsViewController());
+    screen = nullptr;
+    if (auto* window = qobject_cast<KRWindowController*>(made.get())) {
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+        KRMainViewController* main = window->contentViewController();
+        main->masterViewController()->selectAtMenuType(KRMasterMenuItem::TypeSettings);
+        screen = qobject_cast<KRSettingsViewController*>(main->settingsViewController());
+        if (screen && main->shownViewController() != screen) {
+            screen = nullptr;
+        }
+    }
+    return made;
+}
+
+// The user picks the language by its English name in the general pane.
+bool chooseLanguage(KRSettingsViewController& screen, const QString& name) {
+    KRPopUpSettingItemView* language = screen.generalSettingsView()->languageView();
+    const int index = int(language->values().indexOf(name));
+    if (index < 0) {
+        return false;
+    }
+    language->valuePopUpButton()->setCurrentIndex(index);
+    emit language->valuePopUpButton()->activated(index);
+    return true;
+}
+
+TEST_F(KRSettingsEndToEndTest, ALanguageChosenInTheGeneralPaneRedrawsTheOpenWindow) {
+    KRSettingsViewController* screen = nullptr;
+    const std::unique_ptr<QWidget> window = showSettings(screen);
     ASSERT_TRUE(screen);
-    ASSERT_EQ(main->shownViewController(), screen);
     EXPECT_TRUE(shownTexts(*window).contains(QStringLiteral("Language")));
 
-    KRPopUpSettingItemView* language = screen->generalSettingsView()->languageView();
-    const int japanese = int(language->values().indexOf(QStringLiteral("Japanese")));
-    ASSERT_GE(japanese, 0);
-    language->valuePopUpButton()->setCurrentIndex(japanese);
-    emit language->valuePopUpButton()->activated(japanese);
+    ASSERT_TRUE(chooseLanguage(*screen, QStringLiteral("Japanese")));
 
     ASSERT_TRUE(
         krWaitUntil([&] { return screen->tabView()->tabText(0) == QStringLiteral("一般"); }));
@@ -285,6 +311,98 @@ TEST_F(KRSettingsEndToEndTest, ALanguageChosenInTheGeneralPaneRedrawsTheOpenWind
     EXPECT_FALSE(texts.contains(QStringLiteral("Language")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Temperature Unit")));
     EXPECT_EQ(screen->tabView()->currentIndex(), KRSettingsViewController::kGeneralTab);
+}
+
+// Where the menu-bar application's open panel is; empty while none is open.
+QRect openPanel(const KRTestXScreen& screen) {
+    for (const auto& window : screen.viewableWindows(QStringLiteral("Kelvara Menu"))) {
+        if (window.overrideRedirect && window.geometry.width() >= 200) {
+            return window.geometry;
+        }
+    }
+    return QRect();
+}
+
+// The menu-bar application's sensor panel, opened as the main application opens it, once it
+// has taken its size.
+QRect openSensorPanel(const KRTestXScreen& screen) {
+    KRNotificationUtils::postGlobalNotification(
+        KRHotkeyManager::kSensorMenuShouldOpenPopupNotification);
+    if (!krWaitUntil([&] { return openPanel(screen).isValid(); })) {
+        return QRect();
+    }
+    QRect last;
+    krWaitUntil([&] {
+        KRMainQueue::drainFor(std::chrono::milliseconds(500));
+        const QRect now = openPanel(screen);
+        return std::exchange(last, now) == now && now.height() >= 200;
+    });
+    return last;
+}
+
+TEST_F(KRSettingsEndToEndTest, ALanguageChosenInTheMainWindowShowsInTheOpenPanelAndTheNextAlert) {
+    KRTestDisplay display;
+    if (!display.isValid() || QStandardPaths::findExecutable(QStringLiteral("dunst")).isEmpty()) {
+        GTEST_SKIP() << "no Xvfb, xdotool or dunst";
+    }
+    KRNotificationDaemon daemon(display.name());
+    ASSERT_TRUE(daemon.waitUntilServing());
+    KRDataManager& manager = KRDataManager::shared();
+    manager.settingsDataStore()->setCurrentLanguage(QStringLiteral("en"));
+    const auto sensor = manager.sensorDataStore()->tempSensors().value(0);
+    ASSERT_TRUE(sensor);
+    manager.notificationDataStore()->setNotifications(QList{krRuleDueAtEverySample(*sensor)});
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    start(menu, kMenu, environment);
+    startHelper(environment);
+    const QString englishTitle =
+        KRLocalized::string(QStringLiteral("overheat-notification-title"), QStringLiteral("en"));
+    ASSERT_TRUE(
+        krWaitUntil([] { return KRNotificationDaemon::count(QStringLiteral("displayed")) > 0; },
+                    std::chrono::seconds(60)));
+    ASSERT_TRUE(KRNotificationDaemon::control({QStringLiteral("close-all")}));
+    ASSERT_TRUE(krWaitUntil([] { return !KRNotificationDaemon::historySummaries().isEmpty(); }));
+    EXPECT_EQ(KRNotificationDaemon::historySummaries().first(), englishTitle);
+
+    // Without samples the open panel shows the same picture until its texts change.
+    helper.terminate();
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    KRTestXScreen screen(display.name());
+    ASSERT_TRUE(screen.isValid());
+    const QRect panel = openSensorPanel(screen);
+    ASSERT_TRUE(panel.isValid());
+    KRMainQueue::drainFor(std::chrono::milliseconds(1500));
+    const QImage english = screen.grab(panel);
+    KRMainQueue::drainFor(std::chrono::milliseconds(2500));
+    ASSERT_EQ(screen.grab(panel), english) << "the panel changes without a language change";
+
+    KRSettingsViewController* settings = nullptr;
+    const std::unique_ptr<QWidget> window = showSettings(settings);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(chooseLanguage(*settings, QStringLiteral("Japanese")));
+
+    // The open panel redraws its texts in Japanese.
+    const bool redrawn = krWaitUntil([&] { return screen.grab(panel) != english; });
+    KRMainQueue::drainFor(std::chrono::milliseconds(500));
+    const QString folder = QStringLiteral(KELVARA_BINARY_DIR "/menubar-screens");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(english.save(folder + QStringLiteral("/e2e-language-panel-before.png")));
+    EXPECT_TRUE(screen.grab(panel).save(folder + QStringLiteral("/e2e-language-panel-after.png")));
+    EXPECT_TRUE(redrawn);
+
+    // The next alert is in Japanese.
+    startHelper(environment);
+    ASSERT_TRUE(
+        krWaitUntil([] { return KRNotificationDaemon::count(QStringLiteral("displayed")) > 0; },
+                    std::chrono::seconds(60)));
+    ASSERT_TRUE(KRNotificationDaemon::control({QStringLiteral("close-all")}));
+    ASSERT_TRUE(krWaitUntil([] { return KRNotificationDaemon::historySummaries().size() >= 2; }));
+    EXPECT_EQ(
+        KRNotificationDaemon::historySummaries().first(),
+        KRLocalized::string(QStringLiteral("overheat-notification-title"), QStringLiteral("ja")));
 }
 
 } // namespace
