@@ -8,6 +8,8 @@ namespace {
 
 const QString kBackgroundPlotLayer = QStringLiteral("backgroundPlotLayer");
 const QString kLinePlotLayer = QStringLiteral("linePlotLayer");
+// Between the hover box's edges and its widest text.
+constexpr double kHoverTextPadding = 6;
 
 GXShapeLayer lineLayer(const QString& name, const QColor& color, double width, bool dashed) {
     GXShapeLayer layer;
@@ -162,11 +164,13 @@ std::vector<GXTextItem> GXLineGraphGeometry::xAxisLabels(const Scale& scale,
                                                          const MeasureText& measure) {
     std::vector<GXTextItem> labels;
     const double stripHeight = frames.xLabels.height();
+    const QRectF& bounds = frames.noData;
     for (const auto& [value, text] : xAxisValues) {
         // The strip starts where the plot area starts, so the pixel x carries over.
         const double x = scale.pixel(QPointF(value, 0)).x();
         const QSizeF size = measure(text);
-        const double labelWidth = std::max(layout.xAxisIntervalInPx, std::min(size.width(), 150.0));
+        const double textWidth = std::min(size.width(), 150.0);
+        const double labelWidth = std::max(layout.xAxisIntervalInPx, textWidth);
         if (x < -labelWidth / 5) {
             continue;
         }
@@ -174,6 +178,14 @@ std::vector<GXTextItem> GXLineGraphGeometry::xAxisLabels(const Scale& scale,
         GXTextItem label;
         label.frame = QRectF(frames.xLabels.x() + x - labelWidth / 2,
                              frames.xLabels.y() + stripHeight / 2 - h / 2, labelWidth, h);
+        // A label that would stick out of the view narrows to its text and then moves in, so
+        // the text stays as near its value as the edge allows.
+        if (label.frame.left() < bounds.left() || label.frame.right() > bounds.right()) {
+            const double narrow = std::min(textWidth, bounds.width());
+            const double left = std::clamp(label.frame.center().x() - narrow / 2, bounds.left(),
+                                           bounds.right() - narrow);
+            label.frame = QRectF(left, label.frame.y(), narrow, label.frame.height());
+        }
         label.text = text.isNull() ? QString(QLatin1String("")) : text;
         label.font = layout.xAxisLabelFont;
         label.color = layout.xAxisLabelColor;
@@ -282,7 +294,8 @@ GXLineGraphGeometry::nearestPointIndex(const std::vector<GXGraphPoint>& points, 
 
 GXLineGraphGeometry::Hover GXLineGraphGeometry::hover(const QPointF& pixel,
                                                       const QSizeF& containerSize,
-                                                      const QPointF& contentOrigin) {
+                                                      const QPointF& contentOrigin,
+                                                      double textWidth) {
     Hover hover;
     hover.dot.moveTo(pixel);
     hover.dot.addEllipse(QRectF(pixel.x() - 1, pixel.y() - 1, 2, 2));
@@ -290,9 +303,10 @@ GXLineGraphGeometry::Hover GXLineGraphGeometry::hover(const QPointF& pixel,
     // into the container's: with the default 40-point label column and strip its lower edge lies
     // at the dot's height, from 30 points left to 40 points right of it.
     const QPointF b = pixel - contentOrigin;
-    const double width = 70;
+    const double width = std::max(70.0, std::ceil(textWidth) + 2 * kHoverTextPadding);
     const double height = 50;
-    const double x = std::min(std::max(0.0, b.x() + 10), containerSize.width() - width);
+    const double x =
+        std::max(0.0, std::min(std::max(0.0, b.x() + 10), containerSize.width() - width));
     const double y = std::min(b.y() + 40, containerSize.height() - height);
     hover.box = QRectF(x, y, width, height);
     hover.valueLabel = QRectF(x, y + 3, width, height / 3);

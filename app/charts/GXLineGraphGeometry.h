@@ -88,6 +88,7 @@ public:
                const AxisEntries& xAxisValues, const AxisEntries& yAxisValues, double yAxisMinValue,
                double yAxisMaxValue, double yAxisLimitValue);
 
+    // Each label centred under its value, moved inside the view where it would stick out.
     static std::vector<GXTextItem> xAxisLabels(const Scale& scale, const GXGraphLayout& layout,
                                                const Frames& frames, const AxisEntries& xAxisValues,
                                                const MeasureText& measure);
@@ -102,7 +103,8 @@ public:
                                                         const Scale& scale, double x);
 
     // The dot at pixel and the value box beside it, kept inside a hover container of
-    // containerSize whose origin in the graph view is contentOrigin.
+    // containerSize whose origin in the graph view is contentOrigin. The box is 70 wide, or
+    // wider where its widest text (textWidth) needs it.
     static Hover hover(const QPointF& pixel, const QSizeF& containerSize,
-                       const QPointF& contentOrigin);
+                       const QPointF& contentOrigin, double textWidth = 0);
 };

@@ -97,10 +97,17 @@ void GXLineGraphView::rebuildMarkers() {
     }
     markerViews_.clear();
     if (scale_.valid) {
-        const QPointF origin = frames().content.topLeft();
+        const GXLineGraphGeometry::Frames f = frames();
+        const QPointF origin = f.content.topLeft();
         for (const GXGraphPlot& plot : graphPlots_) {
             const GXLineGraphGeometry::Series series = GXLineGraphGeometry::series(plot, scale_);
             for (std::size_t i = 0; i < series.markers.size(); ++i) {
+                // Only points over the plot area get a marker; the scale sets every point half
+                // a line width right of its value.
+                const double x = series.markers[i].center().x();
+                if (x < 0 || x > f.content.width() + scale_.xAxisLinesWidth / 2) {
+                    continue;
+                }
                 auto* marker = new GXGraphPointView(
                     GXPath::toTopDown(series.markers[i], origin, height()), plot.graphPoints[i],
                     plot.graphPointColor, plot.graphPointHighlightColor, this);
@@ -178,11 +185,16 @@ void GXLineGraphView::paintEvent(QPaintEvent*) {
              yAxisMaxValue_, yAxisLimitValue_)) {
         drawLayer(painter, layer, origin);
     }
+    // Points outside the x range are drawn only up to the plot area's sides, never over the
+    // label column or past the right edge.
+    painter.save();
+    painter.setClipRect(QRectF(f.content.left(), 0, f.content.width(), height()));
     for (const GXGraphPlot& plot : graphPlots_) {
         const GXLineGraphGeometry::Series series = GXLineGraphGeometry::series(plot, scale_);
         drawLayer(painter, series.fill, origin);
         drawLayer(painter, series.line, origin);
     }
+    painter.restore();
     if (graphLayout_.showXAxisValues) {
         const QFontMetricsF metrics(graphLayout_.xAxisLabelFont);
         const double stripHeight = graphLayout_.xAxisLabelHeight;
@@ -235,7 +247,7 @@ void GXLineGraphView::handleDrawMovement() {
     } else {
         const QRectF content = frames().content;
         hover_ = GXLineGraphGeometry::hover(scale_.pixel(currentGraphPoint_->point), content.size(),
-                                            content.topLeft());
+                                            content.topLeft(), hoverTextWidth(*currentGraphPoint_));
     }
     movementContentView_->update();
 }
@@ -246,6 +258,23 @@ bool GXLineGraphView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+double GXLineGraphView::hoverTextWidth(const GXGraphPoint& point) {
+    double width = QFontMetricsF(valueFont()).horizontalAdvance(point.valueString);
+    const QFontMetricsF title(titleFont());
+    for (const QString& line : point.title.split(QLatin1Char('\n'))) {
+        width = std::max(width, title.horizontalAdvance(line));
+    }
+    return width;
+}
+
+QFont GXLineGraphView::valueFont() {
+    return GXGraphLayout::systemFont(12, QFont::Medium);
+}
+
+QFont GXLineGraphView::titleFont() {
+    return GXGraphLayout::systemFont(10);
 }
 
 void GXLineGraphView::paintMovement() {
@@ -266,11 +295,11 @@ void GXLineGraphView::paintMovement() {
     painter.setBrush(graphLayout_.movementLineColor);
     painter.drawRoundedRect(GXPath::toTopDown(hover_->box, origin, h), 5, 5);
     painter.setPen(Qt::white);
-    painter.setFont(GXGraphLayout::systemFont(12, QFont::Medium));
+    painter.setFont(valueFont());
     painter.drawText(GXPath::toTopDown(hover_->valueLabel, origin, h),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      currentGraphPoint_->valueString);
-    painter.setFont(GXGraphLayout::systemFont(10));
+    painter.setFont(titleFont());
     const QRectF titleFrame = GXPath::toTopDown(hover_->titleLabel, origin, h);
     // At most two lines of the title.
     const QFontMetricsF metrics(painter.font());

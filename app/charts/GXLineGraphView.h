@@ -96,6 +96,10 @@ private:
     void handleDrawMovement();
     void rebuildMarkers();
     void paintMovement();
+    // The width the hover box's widest text line needs.
+    static double hoverTextWidth(const GXGraphPoint& point);
+    static QFont valueFont();
+    static QFont titleFont();
     void drawText(QPainter& painter, const GXTextItem& item) const;
     void drawLayer(QPainter& painter, const GXShapeLayer& layer, const QPointF& origin) const;
 

@@ -9,6 +9,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,8 @@ constexpr double kBarRadius = 1;
 constexpr double kGap = 2;
 // Below this height a bar is one solid rectangle instead of cells.
 constexpr double kCompactHeight = 30;
+// Around the read-out's text on its plate.
+constexpr double kReadoutPadding = 2;
 
 bool roundedRectContains(const QRectF& rect, double radius, const QPointF& point) {
     if (!rect.contains(point)) {
@@ -109,6 +112,22 @@ QString KRBarChartView::readoutText(double value) {
     return QString::asprintf("%d%%", static_cast<int>(std::trunc(nudged)));
 }
 
+QRectF KRBarChartView::readoutFrame(const QSizeF& size, const QPointF& cursor,
+                                    const QSizeF& textSize) {
+    // Like a string drawn at a point: the lower left corner 4 points up and right of the pointer,
+    // or left of it where the read-out would pass the right edge; moved down where it would pass
+    // the top.
+    const QSizeF plate = textSize.grownBy(
+        QMarginsF(kReadoutPadding, kReadoutPadding, kReadoutPadding, kReadoutPadding));
+    double x = cursor.x() + 4;
+    if (x + plate.width() > size.width()) {
+        x = cursor.x() - 4 - plate.width();
+    }
+    x = std::clamp(x, 0.0, std::max(0.0, size.width() - plate.width()));
+    const double y = std::clamp(cursor.y() + 4, 0.0, std::max(0.0, size.height() - plate.height()));
+    return QRectF(QPointF(x, y), plate);
+}
+
 void KRBarChartView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -135,15 +154,17 @@ void KRBarChartView::paintEvent(QPaintEvent*) {
         return;
     }
     if (const auto index = barAtPoint(all, cursor_)) {
-        // Drawn like a string at a point: the text's lower left corner there.
         const QString text = readoutText(all[*index].value);
         const QFont font = GXGraphLayout::systemFont(13);
         const QFontMetricsF metrics(font);
-        const QRectF frame(cursor_.x() + 4, cursor_.y() + 4, metrics.horizontalAdvance(text),
-                           metrics.height());
+        const QRectF frame = readoutFrame(
+            QSizeF(size()), cursor_, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+        // On a plate of the unlit cells' colour, so the text reads over the bars it covers.
+        painter.setBrush(unlit);
+        painter.drawRoundedRect(topDown(frame), kBarRadius + 2, kBarRadius + 2);
         painter.setFont(font);
         painter.setPen(KRColorExtension::labelColor());
-        painter.drawText(topDown(frame), Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, text);
+        painter.drawText(topDown(frame), Qt::AlignCenter | Qt::TextDontClip, text);
     }
 }
 

@@ -45,6 +45,9 @@ public:
     static std::optional<std::size_t> barAtPoint(const std::vector<Bar>& bars,
                                                  const QPointF& point);
     static QString readoutText(double value);
+    // Where the read-out's plate around a text of the size goes for the pointer, bottom-up:
+    // beside the pointer and inside the chart.
+    static QRectF readoutFrame(const QSizeF& size, const QPointF& cursor, const QSizeF& textSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -31,12 +31,14 @@ QWidget* KRHotkeyCell::loadNib(KRHotkeyCell& owner) {
         QStringLiteral("color: %1;").arg(KRColorExtension::appRedColor().name()));
     owner.messageField_->hide();
     owner.shortcutView_ = new KRShortcutRecorder(root);
-    grid->addWidget(owner.titleTextField_, 0, 0, Qt::AlignBottom);
-    grid->addWidget(owner.messageField_, 1, 0, Qt::AlignTop);
-    grid->addWidget(owner.shortcutView_, 0, 1, 2, 1, Qt::AlignVCenter);
+    // The title shares a line with the recorder, so it reads level with the recorder's text; a
+    // message goes under the title. The empty rows around them keep the pair centred in the row.
+    grid->addWidget(owner.titleTextField_, 1, 0, Qt::AlignVCenter);
+    grid->addWidget(owner.shortcutView_, 1, 1, Qt::AlignVCenter);
+    grid->addWidget(owner.messageField_, 2, 0, Qt::AlignTop);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(0, 1);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(3, 1);
     connect(owner.shortcutView_, &KRShortcutRecorder::shortcutRefused, &owner,
             &KRHotkeyCell::showMessage);
     connect(owner.shortcutView_, &KRShortcutRecorder::shortcutChanged, &owner,

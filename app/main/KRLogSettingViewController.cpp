@@ -13,6 +13,7 @@
 #include "platform/foundation/KRWorkspace.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "platform/ui/KRPathControl.h"
+#include "platform/ui/KRPushButton.h"
 #include "platform/ui/KRSegmentedControl.h"
 #include "platform/ui/KRToggleSwitch.h"
 #include "platform/ui/KRUIMetrics.h"
@@ -103,9 +104,9 @@ KRLogSettingViewController::KRLogSettingViewController(KRConstructionKey key,
     pathControl_ = new KRPathControl(logging.box);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    chooseFolderButton_ = new QPushButton(logging.box);
-    openFileButton_ = new QPushButton(logging.box);
-    revealButton_ = new QPushButton(logging.box);
+    chooseFolderButton_ = new KRPushButton(logging.box);
+    openFileButton_ = new KRPushButton(logging.box);
+    revealButton_ = new KRPushButton(logging.box);
     for (QPushButton* button :
          {chooseFolderButton_.data(), openFileButton_.data(), revealButton_.data()}) {
         buttons->addWidget(button);

@@ -23,11 +23,6 @@ QString titleOf(const KRMenuItem& item) {
     return item.title().isEmpty() ? QStringLiteral("--") : item.title();
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // The item's image as white marks, as the menu bar's dark content shows it on the blue.
 QPixmap whiteIcon(const QImage& image, qreal devicePixelRatio) {
     if (image.isNull()) {
@@ -61,6 +56,7 @@ QWidget* KRMenuItemSettingCell::loadNib(KRMenuItemSettingCell& owner) {
     row->setSpacing(0);
     owner.labelView_ = KRTwoPhase::makeChild<KRMenuItemLabelView>(root, KRMenuItem());
     owner.labelView_->setFixedWidth(int(KRMenuItemLabelView::width));
+    owner.labelView_->setTextColor(Qt::white);
     owner.iconImageView_ = new QLabel(root);
     owner.iconImageView_->setFixedSize(int(kIconSize), int(kIconSize));
     owner.iconImageView_->setAlignment(Qt::AlignCenter);
@@ -128,13 +124,15 @@ void KRMenuItemSettingCell::updateUI() {
         colors.setColor(QPalette::WindowText, Qt::white);
         titleTextField_->setPalette(colors);
     }
+    // Opaque blues deep enough for the white content to read at 4.5:1 whatever the well under
+    // them; the items not in the bar are lighter in the light pane and darker in the dark one.
     const QColor blue = KRColorExtension::appBlueColor();
     if (isActive_) {
-        gradient_.setColors(blue, withAlpha(blue, 0.8));
+        gradient_.setColors(blue.darker(145), blue.darker(125));
     } else if (KRThemeManager::isDarkMode()) {
-        gradient_.setColors(withAlpha(blue, 0.5), withAlpha(blue, 0.4));
+        gradient_.setColors(blue.darker(165), blue.darker(175));
     } else {
-        gradient_.setColors(withAlpha(blue, 0.7), withAlpha(blue, 0.5));
+        gradient_.setColors(blue.darker(120), blue.darker(115));
     }
     if (rightButton_) {
         rightButton_->setIcon(KRSymbolImage::named(isActive_ ? QStringLiteral("minus.circle")

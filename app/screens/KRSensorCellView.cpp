@@ -1,6 +1,7 @@
 #include "app/screens/KRSensorCellView.h"
 
 #include "core/data/KRColorExtension.h"
+#include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
 #include "core/data/KRValueConverter.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr qint16 kTemperature = 0;
 constexpr qint16 kFan = 1;
+constexpr qint16 kVoltage = 2;
+constexpr qint16 kCurrent = 3;
 // The processor proximity sensors warn earlier than the other temperatures.
 constexpr double kProximityWarning = 70;
 constexpr double kTemperatureWarning = 90;
@@ -26,7 +29,6 @@ constexpr int kIconSize = 20;
 // The menu-bar row is one line of text high.
 constexpr int kMenuIconSize = 14;
 constexpr int kMenuIndicatorWidth = 24;
-constexpr int kMenuValueWidth = 50;
 
 QString orMissing(const QString& text) {
     return text.isNull() ? QStringLiteral("--") : text;
@@ -87,7 +89,6 @@ QWidget* KRSensorCellView::loadMenuNib(KRSensorCellView& owner) {
     owner.valueField_->setFont(KRUIMetrics::systemFont(12, QFont::DemiBold));
     owner.valueField_->setTextFormat(Qt::PlainText);
     owner.valueField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    owner.valueField_->setMinimumWidth(kMenuValueWidth);
     row->addWidget(owner.iconImageView_, 0, Qt::AlignVCenter);
     row->addWidget(owner.titleField_, 1);
     row->addWidget(owner.indicator_, 0, Qt::AlignVCenter);
@@ -149,6 +150,25 @@ void KRSensorCellView::showTitle() {
     titleField_->setToolTip(shown == title_ ? QString() : title_);
 }
 
+QString KRSensorCellView::widestValueText(qint16 categoryType) {
+    double widest = 888.88;
+    switch (categoryType) {
+    case kTemperature:
+        widest = 888;
+        break;
+    case kFan:
+        widest = KRSensorDataStore::showsFanPercent() ? 1 : 8888;
+        break;
+    case kVoltage:
+    case kCurrent:
+        widest = 88.88;
+        break;
+    default:
+        break;
+    }
+    return KRValueConverter::fullStringFromValue(widest, categoryType, true);
+}
+
 KRSensorCellView::Limits KRSensorCellView::levelLimits(const KRSensorEntity& sensor) {
     switch (sensor.categoryType()) {
     case kTemperature: {
@@ -182,6 +202,15 @@ void KRSensorCellView::updateUI() {
         titlePalette.setColor(QPalette::WindowText, KRColorExtension::appRedColor());
     }
     titleField_->setPalette(titlePalette);
+    // Every row of a unit keeps its value in a column of one width, so the bars beside the values
+    // line up whatever each value's width. The field measures the widest text itself, as it
+    // measures what it shows.
+    const QString widest = widestValueText(sensor.categoryType());
+    if (widest != valueColumnText_) {
+        valueColumnText_ = widest;
+        valueField_->setText(widest);
+        valueField_->setMinimumWidth(valueField_->sizeHint().width());
+    }
     valueField_->setText(orMissing(KRSensorFormatter::tidyStringValueFromSensor(sensor)));
     indicator_->setMinValue(sensor.convertedMinValue());
     indicator_->setMaxValue(sensor.convertedMaxValue());

@@ -35,6 +35,9 @@ public:
 
     // The image of a sensor group (KRSensorGroup).
     static QString iconNameForGroup(int group);
+    // The widest value text of the category's unit, in the current display units: the width of
+    // the value column.
+    static QString widestValueText(qint16 categoryType);
     // The level bar's marks, in the units the bar shows the sensor in.
     static Limits levelLimits(const KRSensorEntity& sensor);
     // The status numbers from 10 on are read errors.
@@ -58,6 +61,8 @@ private:
     std::shared_ptr<KRSensorEntity> sensor_;
     QString title_;
     bool elidesTitle_ = false;
+    // The text the value column's width was measured from.
+    QString valueColumnText_;
     QPointer<QLabel> titleField_;
     QPointer<QLabel> valueField_;
     QPointer<KRLevelIndicator> indicator_;

@@ -1,6 +1,7 @@
 #include "app/shell/KRButtonSettingItemView.h"
 
 #include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRPushButton.h"
 
 const bool KRButtonSettingItemView::nibRegistered_ =
     KRNibRegistry::shared().registerNib<KRButtonSettingItemView>(
@@ -9,7 +10,7 @@ const bool KRButtonSettingItemView::nibRegistered_ =
 KRButtonSettingItemView::KRButtonSettingItemView(KRConstructionKey key) : KRSettingItemView(key) {}
 
 QWidget* KRButtonSettingItemView::loadNib(KRButtonSettingItemView& owner) {
-    auto* button = new QPushButton;
+    auto* button = new KRPushButton;
     owner.valueButton_ = button;
     connect(button, &QPushButton::clicked, &owner, &KRButtonSettingItemView::valueButtonTapped);
     return rowNib(owner, button);

@@ -3,7 +3,27 @@
 #include "core/data/KRColorExtension.h"
 #include "platform/ui/KRUIMetrics.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLargestSize = 7;
+constexpr int kSmallestSize = 4;
+constexpr int kSlotCount = 3;
+constexpr double kLeastGap = 1;
+constexpr double kMostGap = 2;
+// The widest capital of the fonts at hand.
+const QString kWidestCapital = QStringLiteral("W");
+
+double capitalHeight(const QFontMetricsF& metrics) {
+    return std::ceil(metrics.capHeight());
+}
+
+} // namespace
 
 KRMenuItemLabelView::KRMenuItemLabelView(KRConstructionKey key, const KRMenuItem& menuItem)
     : KRMenuItemView(key, menuItem) {}
@@ -12,26 +32,51 @@ QSizeF KRMenuItemLabelView::intrinsicContentSize() const {
     return QSizeF(width, contentHeight());
 }
 
-QFont KRMenuItemLabelView::labelFont() {
-    QFont font = KRUIMetrics::font(QStringLiteral("Helvetica"), 7);
+void KRMenuItemLabelView::setTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+}
+
+QFont KRMenuItemLabelView::labelFont(double height) {
+    QFont font = KRUIMetrics::font(QStringLiteral("Helvetica"), kLargestSize);
     if (font.family().isEmpty()) {
-        font = KRUIMetrics::systemFont(7, QFont::Light);
+        font = KRUIMetrics::systemFont(kLargestSize);
+    }
+    // Stems snapped to whole pixels: a letter 5 pixels high is otherwise a smear of half-tones.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    for (int size = kLargestSize; size > kSmallestSize; --size) {
+        font.setPixelSize(size);
+        const QFontMetricsF metrics(font);
+        const bool fitsHeight =
+            kSlotCount * capitalHeight(metrics) + (kSlotCount - 1) * kLeastGap <= height - 2;
+        if (fitsHeight && metrics.horizontalAdvance(kWidestCapital) <= width) {
+            break;
+        }
     }
     return font;
 }
 
 QString KRMenuItemLabelView::labelText(const QString& text) {
-    return text.left(3).toUpper();
+    return text.left(kSlotCount).toUpper();
 }
 
 QList<KRMenuItemLabelView::Letter>
-KRMenuItemLabelView::letterLayout(const QString& text, const QSizeF& size, double pointSize) {
+KRMenuItemLabelView::letterLayout(const QString& text, const QSizeF& size, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double cap = capitalHeight(metrics);
+    const double gap =
+        std::clamp(std::floor((size.height() - 2 - kSlotCount * cap) / 2), kLeastGap, kMostGap);
+    const double span = kSlotCount * cap + (kSlotCount - 1) * gap;
+    const double top = std::floor((size.height() - span) / 2);
     QList<Letter> letters;
-    double y = (size.height() - 3 * pointSize) / 2;
-    for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        const QRectF fromBottom(0, y, size.width(), pointSize);
-        letters.prepend({text.mid(i, 1), KRUIMetrics::flippedRect(fromBottom, size.height())});
-        y += pointSize - 0.5;
+    const qsizetype count = std::min<qsizetype>(text.size(), kSlotCount);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString character = text.mid(i, 1);
+        const auto slot = static_cast<double>(kSlotCount - count + i);
+        const QPointF origin(std::round((size.width() - metrics.horizontalAdvance(character)) / 2),
+                             top + cap + slot * (cap + gap));
+        letters.append(
+            {character, origin, metrics.tightBoundingRect(character).translated(origin)});
     }
     return letters;
 }
@@ -41,13 +86,17 @@ void KRMenuItemLabelView::paintEvent(QPaintEvent*) {
     if (text.isNull() && menu()) {
         text = menu()->title();
     }
-    const QFont font = labelFont();
+    const QFont font = labelFont(height());
     QPainter painter(this);
     painter.setFont(font);
-    painter.setPen(KRColorExtension::labelColor());
-    for (const Letter& letter :
-         letterLayout(labelText(text), QSizeF(size()), KRUIMetrics::pointSize(font))) {
-        painter.drawText(letter.rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                         letter.character);
+    QColor color = textColor_;
+    if (!color.isValid()) {
+        // Strokes a pixel wide read only at the colour's full strength.
+        color = KRColorExtension::labelColor();
+        color.setAlpha(255);
+    }
+    painter.setPen(color);
+    for (const Letter& letter : letterLayout(labelText(text), QSizeF(size()), font)) {
+        painter.drawText(letter.origin, letter.character);
     }
 }

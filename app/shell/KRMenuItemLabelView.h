@@ -4,9 +4,11 @@
 
 #include <QtCore/QList>
 #include <QtCore/QRectF>
+#include <QtGui/QColor>
 
 // A menu-bar label: up to three letters of the item's value stacked in a 7-wide column, the
-// first on top; fewer letters keep the lower slots.
+// first on top; fewer letters keep the lower slots. The letters are sized to the item's height,
+// so all three lie inside it whatever the bar's thickness.
 class KRMenuItemLabelView : public KRMenuItemView {
     Q_OBJECT
 public:
@@ -14,22 +16,33 @@ public:
 
     struct Letter {
         QString character;
-        QRectF rect;
+        // Where the letter is drawn from, on its baseline.
+        QPointF origin;
+        // What it inks there.
+        QRectF ink;
     };
 
     KRMenuItemLabelView(KRConstructionKey key, const KRMenuItem& menuItem);
 
     QSizeF intrinsicContentSize() const override;
 
-    // Helvetica at 7 points, or the light system font of that size.
-    static QFont labelFont();
+    // The label colour of the appearance unless the owner draws the label on a background of its
+    // own.
+    void setTextColor(const QColor& color);
+
+    // Helvetica, or the system font, at the largest size up to 7 points at which three capitals
+    // stacked a pixel apart fit into the height and the widest capital into the column.
+    static QFont labelFont(double height);
     // The first three characters, upper-cased.
     static QString labelText(const QString& text);
-    // Where each letter of the text goes in a view of the size (top-down), for a font of the
-    // point size: the slots are p - 0.5 apart, the lowest starts (height - 3p) / 2 above the
-    // bottom edge and the last letter takes it.
-    static QList<Letter> letterLayout(const QString& text, const QSizeF& size, double pointSize);
+    // Where each letter of the text goes in a view of the size (top-down), in the font: three
+    // slots of the capitals' height, centred in the height with up to 2 pixels between them;
+    // the last letter takes the lowest slot, each letter is centred in the column.
+    static QList<Letter> letterLayout(const QString& text, const QSizeF& size, const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor textColor_;
 };

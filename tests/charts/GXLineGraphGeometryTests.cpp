@@ -186,6 +186,46 @@ TEST(GXLineGraphGeometry, XLabelsAreSkippedFarLeftAndSizedBetweenIntervalAndCap)
     EXPECT_FALSE(labels[2].text.isNull());
 }
 
+TEST(GXLineGraphGeometry, XLabelsStayInsideTheView) {
+    const auto measure = [](const QString& text) { return QSizeF(text.size() * 8.0, 15); };
+    struct Case {
+        QSizeF view;
+        double margin;
+        int count;
+    };
+    // Labels as wide as their interval, wider than it, and a right margin narrower than half a
+    // label.
+    for (const Case& c : {Case{{600, 300}, 0, 7}, Case{{520, 260}, 0, 9}, Case{{300, 200}, 0, 13},
+                          Case{{480, 220}, 20, 6}}) {
+        GXGraphLayout layout;
+        layout.xAxisMargin = c.margin;
+        const auto frames = Geometry::frames(c.view, layout, false, false, 12);
+        Geometry::ScaleInput input;
+        input.contentSize = frames.content.size();
+        input.xAxisValueCount = std::size_t(c.count);
+        input.yAxisMaxValue = 100;
+        const auto scale = Geometry::scale(input, layout);
+        layout.xAxisIntervalInPx = scale.xAxisIntervalInPx;
+        Geometry::AxisEntries entries;
+        for (int i = 0; i < c.count; ++i) {
+            entries.append({double(i), QStringLiteral("%1:00").arg(10 + i)});
+        }
+        const auto labels = Geometry::xAxisLabels(scale, layout, frames, entries, measure);
+        ASSERT_EQ(labels.size(), std::size_t(c.count));
+        const QRectF view(QPointF(), c.view);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_TRUE(view.contains(labels[i].frame)) << c.view.width() << " " << i;
+            // Still as wide as the text, and under its value where it fits.
+            EXPECT_GE(labels[i].frame.width(), 40);
+        }
+        // A label that fits keeps its place: the middle one is centred on its value.
+        const std::size_t middle = labels.size() / 2;
+        EXPECT_DOUBLE_EQ(labels[middle].frame.center().x(),
+                         frames.content.x() + scale.pixel(QPointF(double(middle), 0)).x());
+        EXPECT_DOUBLE_EQ(labels.back().frame.right(), c.view.width());
+    }
+}
+
 TEST(GXLineGraphGeometry, YLabelsAreCentredOnTheirValueInTheLabelColumn) {
     const GXGraphLayout layout;
     const auto scale = defaultScale();
@@ -276,4 +316,11 @@ TEST(GXLineGraphGeometry, HoverBoxSitsBesideTheDotInsideThePlot) {
     EXPECT_EQ(middle.dot.elements()[1].rect, QRectF(199, 99, 2, 2));
     EXPECT_EQ(Geometry::hover(QPointF(555, 255), container, origin).box, QRectF(490, 210, 70, 50));
     EXPECT_EQ(Geometry::hover(QPointF(3, 10), container, origin).box.x(), 0);
+
+    // A text wider than the box widens it, and the wider box still stays inside the plot.
+    const auto wide = Geometry::hover(QPointF(200, 100), container, origin, 79.3);
+    EXPECT_EQ(wide.box, QRectF(170, 100, 80 + 12, 50));
+    EXPECT_EQ(wide.valueLabel.width(), 92);
+    EXPECT_EQ(Geometry::hover(QPointF(555, 255), container, origin, 79.3).box.right(), 560);
+    EXPECT_EQ(Geometry::hover(QPointF(100, 100), QSizeF(60, 100), origin, 79.3).box.x(), 0);
 }

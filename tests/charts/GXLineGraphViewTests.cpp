@@ -170,6 +170,42 @@ TEST(GXLineGraphView, HoverFollowsTheNearestPointOfTheFirstSeries) {
     EXPECT_FALSE(delegate->lastPoint);
 }
 
+TEST(GXLineGraphView, PointsBeforeTheAxisStartStayInsideThePlotArea) {
+    GXLineGraphView view;
+    configure(view);
+    // The axis starts at x 4: the points at 0 to 3 lie left of the plot area.
+    view.setXAxisStartGraphPoint(4);
+    std::vector<GXGraphPlot> plots = view.graphPlots();
+    plots[0].strokeColor = QColor(0, 200, 0);
+    plots[0].fillColor = QColor(0, 200, 0, 120);
+    plots[0].lineWidth = 3;
+    plots[0].graphPointSize = 8;
+    view.setGraphPlots(plots);
+    view.graphLayout().showYAxisValues = false;
+    view.layoutGraph();
+    const QRectF content = view.frames().content;
+    for (const GXGraphPointView* marker : view.markerViews()) {
+        EXPECT_GE(marker->geometry().center().x(), content.left());
+    }
+    EXPECT_EQ(view.markerViews().size(), 7u);
+
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view.render(&image);
+    const auto green = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.green() > c.red() + 40;
+    };
+    int inside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < int(content.left()); ++x) {
+            EXPECT_FALSE(green(x, y)) << "series drawn over the label column at " << x << "," << y;
+        }
+        inside += green(int(content.left()) + 5, y);
+    }
+    EXPECT_GT(inside, 0) << "the series reaches the plot area's left side";
+}
+
 TEST(GXLineGraphView, HoverIsOffWhileMovementDrawingIsOff) {
     GXLineGraphView view;
     configure(view);

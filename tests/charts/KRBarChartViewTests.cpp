@@ -78,6 +78,28 @@ TEST(KRBarChartView, ReadoutBelongsToTheBarUnderThePointer) {
     EXPECT_EQ(KRBarChartView::barAtPoint(bars, QPointF(1, 50)), 0u);
 }
 
+TEST(KRBarChartView, ReadoutStaysInsideTheChart) {
+    const QSizeF text(40, 16);
+    struct Case {
+        QSizeF chart;
+        QPointF cursor;
+        QRectF frame;
+    };
+    for (const Case& c : {
+             // Up and right of the pointer where there is room, 2 around the text.
+             Case{{200, 116}, {50, 40}, {54, 44, 44, 20}},
+             // A compact chart: moved down to the top edge.
+             Case{{160, 24}, {48, 10}, {52, 4, 44, 20}},
+             // Near the right edge: left of the pointer.
+             Case{{160, 24}, {150, 10}, {102, 4, 44, 20}},
+             // Lower than the read-out: from the bottom edge.
+             Case{{30, 10}, {20, 5}, {0, 0, 44, 20}},
+         }) {
+        EXPECT_EQ(KRBarChartView::readoutFrame(c.chart, c.cursor, text), c.frame)
+            << c.chart.width() << "x" << c.chart.height();
+    }
+}
+
 TEST(KRBarChartView, ValueWithoutColourUsesTheAccentColour) {
     EXPECT_EQ(KRBarValue(0.5).color, QColor(0, 122, 255));
     EXPECT_EQ(KRBarValue(0.5, Qt::red).color, QColor(Qt::red));

@@ -15,6 +15,7 @@
 #include "tests/foundation/KRTestWait.h"
 #include "tests/support/KRTestUsageEvents.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -175,6 +176,16 @@ TEST_F(KRLogScreenTest, WithLoggingOffTheChoicesWaitForTheSwitch) {
     EXPECT_TRUE(sensorCell(kTemperature, 0)->checkButton()->isEnabled());
     EXPECT_TRUE(screen->chooseFolderButton()->isEnabled());
     EXPECT_TRUE(screen->resetLogFileSegmentedControl()->isEnabled());
+}
+
+TEST_F(KRLogScreenTest, TheFileButtonsLeaveRoomBesideTheirTitles) {
+    open();
+    QCoreApplication::processEvents();
+    for (QPushButton* button :
+         {screen->chooseFolderButton(), screen->openFileButton(), screen->revealButton()}) {
+        const int title = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE((button->width() - title) / 2, 10) << button->text().toStdString();
+    }
 }
 
 TEST_F(KRLogScreenTest, FileActionsTakeThePathTheHelperStoredLast) {

@@ -114,8 +114,16 @@ protected:
         ASSERT_FALSE(temperatures.isEmpty());
         ASSERT_FALSE(fans.isEmpty());
         shownSensors = {temperatures.first(), fans.first()};
-        const QList<KRMenuItem> items = {KRMenuItem::itemWithSensor(*temperatures.first()),
-                                         KRMenuItem::itemWithSensor(*fans.first())};
+        // Each value after the label the pictures show it with.
+        const auto label = [](const QString& identifier, const QString& text) {
+            return KRMenuItem(identifier, KRMenuItemTypeLabel, KRMenuItemSourceSensor, text, text,
+                              QString());
+        };
+        const QList<KRMenuItem> items = {
+            label(QStringLiteral("sensor_label_tmp"), QStringLiteral("TMP")),
+            KRMenuItem::itemWithSensor(*temperatures.first()),
+            label(QStringLiteral("sensor_label_fan"), QStringLiteral("FAN")),
+            KRMenuItem::itemWithSensor(*fans.first())};
         prefs.setObject(*KRMenuItem::itemsToDictionaries(items),
                         KRSensorMenuDataStore::kActiveItemsKey);
     }

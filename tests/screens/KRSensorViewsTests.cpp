@@ -7,9 +7,11 @@
 #include "core/data/KRUtils.h"
 #include "platform/ui/KRImage.h"
 #include "platform/ui/KRLevelIndicator.h"
+#include "platform/ui/KRNibRegistry.h"
 #include "tests/data/KRTestSensorRows.h"
 #include "tests/data/KRTestSensorStore.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,40 @@ TEST_F(KRSensorViewsTest, ReadErrorsTurnTheNameRedAndTheTileToMax) {
         EXPECT_EQ(KRSensorTempView::backgroundImageNameForStatus(c.status), c.image) << c.status;
         EXPECT_FALSE(KRImage::named(c.image).isNull()) << c.image;
     }
+}
+
+TEST_F(KRSensorViewsTest, TheMenuRowsOfAUnitStartTheirBarsAtOneX) {
+    KRNibRegistry::shared().setUsesMenuVariants(true);
+    // Where the bar of a one-line row of the panel's width starts.
+    const auto barX = [](const std::shared_ptr<KRSensorEntity>& sensor) {
+        auto cell = KRTwoPhase::make<KRSensorCellView>();
+        cell->setSensor(sensor);
+        cell->updateUI();
+        cell->resize(280, 19);
+        cell->setAttribute(Qt::WA_DontShowOnScreen);
+        cell->show();
+        QCoreApplication::processEvents();
+        const QLabel& value = *cell->valueField();
+        EXPECT_GE(value.width(), value.fontMetrics().horizontalAdvance(value.text()))
+            << value.text().toStdString();
+        return cell->indicator()->mapTo(cell.get(), QPoint()).x();
+    };
+    struct Case {
+        qint16 type;
+        unsigned fanType;
+        double narrow, wide;
+    };
+    const Case cases[] = {{0, 0, 9, 104},     {1, 0, 0, 6150},     {1, 1, 0, 200},
+                          {2, 0, 1.2, 12.61}, {3, 0, 0.33, 12.46}, {4, 0, 3.48, 112.61}};
+    int key = 0;
+    for (const Case& c : cases) {
+        store().setFanValueType(c.fanType);
+        const auto narrow = krAddSensorRow(store(), c.type, QString::number(key++), c.narrow, 200);
+        const auto wide = krAddSensorRow(store(), c.type, QString::number(key++), c.wide, 200);
+        EXPECT_EQ(barX(narrow), barX(wide)) << c.type << " " << c.fanType;
+    }
+    store().setFanValueType(0);
+    KRNibRegistry::shared().setUsesMenuVariants(false);
 }
 
 TEST_F(KRSensorViewsTest, EveryGroupHasItsIcon) {

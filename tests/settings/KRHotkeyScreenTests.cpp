@@ -84,6 +84,30 @@ TEST_F(KRHotkeyViewControllerTest, OneRowPerHotkeyOfThePane) {
     }
 }
 
+TEST_F(KRHotkeyViewControllerTest, EachTitleIsLevelWithItsRecorder) {
+    // The vertical centre of a widget in its cell, where the recorder draws its text.
+    const auto middle = [](const QWidget& widget, const QWidget& cell) {
+        return widget.mapTo(&cell, QPointF(0, widget.height() / 2.0)).y();
+    };
+    const auto expectLevel = [&](int row) {
+        KRHotkeyCell* cell = sheet->cellForRow(row);
+        ASSERT_TRUE(cell) << row;
+        QApplication::processEvents();
+        EXPECT_NEAR(middle(*cell->titleTextField(), *cell), middle(*cell->shortcutView(), *cell), 1)
+            << row;
+    };
+    for (int row = 0; row < 4; ++row) {
+        expectLevel(row);
+    }
+    // A refused shortcut's message goes under the title without moving it off the recorder.
+    own.setObject(QStringLiteral("Meta+Shift+C"), KRHotkeyManager::kOpenCloseCPUMenuKey);
+    recorder(0).startRecording();
+    press(recorder(0), Qt::Key_C, Qt::MetaModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(sheet->cellForRow(0)->messageField()->isHidden());
+    expectLevel(0);
+    own.removeObject(KRHotkeyManager::kOpenCloseCPUMenuKey);
+}
+
 TEST_F(KRHotkeyViewControllerTest, RecordingWritesTheOwnDefaultsInTheTextForm) {
     KRShortcutRecorder& first = recorder(0);
     click(first, QPointF(20, 10));

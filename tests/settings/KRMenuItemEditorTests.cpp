@@ -2,15 +2,21 @@
 #include "app/main/KRMenuItemSettingsView.h"
 #include "app/main/LeftAlignedFlowLayout.h"
 #include "core/data/KRMenuItem.h"
+#include "core/data/KRThemeManager.h"
+#include "platform/foundation/KRUserDefaults.h"
+#include "platform/ui/KRPalette.h"
 #include "platform/ui/KRUIMetrics.h"
 #include "tests/foundation/KRTestWait.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtGui/QFontMetricsF>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -105,6 +111,64 @@ TEST(KRMenuItemSettingCellTest, SizesFollowTheItemType) {
               KRMenuItemSettingCell::cellSizeWithItem(
                   KRMenuItem("b", KRMenuItemTypeText, 0, "Idle", {}, {}))
                   .width());
+}
+
+// The contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(KRMenuItemSettingCellTest, LabelsAndTitlesReadOnTheirBlue) {
+    KRUserDefaults& defaults = KRUserDefaults::standardUserDefaults();
+    for (const bool dark : {false, true}) {
+        defaults.setObject(dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
+                           KRThemeManager::interfaceStyleKey);
+        const QColor well = KRPalette::paletteForAppearance(dark).color(QPalette::Window);
+        for (const bool active : {false, true}) {
+            for (const unsigned type : {KRMenuItemTypeLabel, KRMenuItemTypeText}) {
+                auto cell = KRTwoPhase::make<KRMenuItemSettingCell>();
+                cell->setIsActive(active);
+                cell->setItem(KRMenuItem(QStringLiteral("id"), type, 0, QStringLiteral("Fan"),
+                                         QStringLiteral("fan"), {}));
+                const QSizeF size = KRMenuItemSettingCell::cellSizeWithItem(cell->item());
+                cell->resize(size.toSize());
+                cell->setAttribute(Qt::WA_DontShowOnScreen);
+                cell->show();
+                QCoreApplication::processEvents();
+                QImage image(cell->size(), QImage::Format_ARGB32);
+                image.fill(well);
+                cell->render(&image);
+                const std::string where =
+                    std::to_string(dark) + std::to_string(active) + std::to_string(type);
+                // The blue left of the content, from top to bottom, against the white content.
+                for (int y = 3; y < image.height() - 3; ++y) {
+                    EXPECT_GE(contrast(image.pixelColor(4, y), Qt::white), 4.5)
+                        << where << " at " << y;
+                }
+                QWidget* content = type == KRMenuItemTypeLabel
+                                       ? static_cast<QWidget*>(cell->labelView())
+                                       : static_cast<QWidget*>(cell->titleTextField());
+                const QRect area(content->mapTo(cell.get(), QPoint()), content->size());
+                int brightest = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        brightest = std::max(brightest, qGray(image.pixel(x, y)));
+                    }
+                }
+                EXPECT_GE(brightest, 250) << where << ": the content is drawn in white";
+            }
+        }
+    }
+    defaults.removeObject(KRThemeManager::interfaceStyleKey);
 }
 
 struct Move {

@@ -29,27 +29,45 @@ public:
 
 } // namespace
 
-TEST(KRMenuItemLabelView, LettersStackFromTheTopInASevenWideColumn) {
+TEST(KRMenuItemLabelView, LettersStackFromTheTopInsideTheItemWhateverItsHeight) {
+    // The strip's thickness, trays' thicknesses and the settings pane's chips.
+    for (const double height : {16.0, 18.0, 20.0, 22.0, 24.0, 30.0}) {
+        const QSizeF size(KRMenuItemLabelView::width, height);
+        const QRectF item(QPointF(), size);
+        const QFont font = KRMenuItemLabelView::labelFont(height);
+        for (const char* value : {"cpu", "fan", "mem", "pwr", "Qjw"}) {
+            const auto letters = KRMenuItemLabelView::letterLayout(
+                KRMenuItemLabelView::labelText(value), size, font);
+            ASSERT_EQ(letters.size(), 3);
+            for (qsizetype i = 0; i < letters.size(); ++i) {
+                EXPECT_TRUE(item.contains(letters[i].ink)) << value << " " << i << " in " << height;
+                // Each letter lies wholly under the one above it.
+                if (i > 0) {
+                    EXPECT_LE(letters[i - 1].ink.bottom(), letters[i].ink.top())
+                        << value << " " << i << " in " << height;
+                }
+            }
+        }
+    }
     const QSizeF size(7, 22);
+    const QFont font = KRMenuItemLabelView::labelFont(22);
     const auto cpu =
-        KRMenuItemLabelView::letterLayout(KRMenuItemLabelView::labelText("cpu"), size, 7);
+        KRMenuItemLabelView::letterLayout(KRMenuItemLabelView::labelText("cpu"), size, font);
     ASSERT_EQ(cpu.size(), 3);
     EXPECT_EQ(cpu.at(0).character, QStringLiteral("C"));
     EXPECT_EQ(cpu.at(1).character, QStringLiteral("P"));
     EXPECT_EQ(cpu.at(2).character, QStringLiteral("U"));
-    // Slots 6.5 apart, the lowest starting 0.5 above the bottom edge.
-    EXPECT_EQ(cpu.at(0).rect, QRectF(0, 1.5, 7, 7));
-    EXPECT_EQ(cpu.at(1).rect, QRectF(0, 8, 7, 7));
-    EXPECT_EQ(cpu.at(2).rect, QRectF(0, 14.5, 7, 7));
+    EXPECT_LT(cpu.at(0).origin.y(), cpu.at(1).origin.y());
 
+    // One letter takes the lowest slot.
     const auto one =
-        KRMenuItemLabelView::letterLayout(KRMenuItemLabelView::labelText("g"), size, 7);
+        KRMenuItemLabelView::letterLayout(KRMenuItemLabelView::labelText("g"), size, font);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.at(0).character, QStringLiteral("G"));
-    EXPECT_EQ(one.at(0).rect, cpu.at(2).rect);
+    EXPECT_EQ(one.at(0).origin.y(), cpu.at(2).origin.y());
 
     EXPECT_EQ(KRMenuItemLabelView::labelText("memory"), QStringLiteral("MEM"));
-    EXPECT_TRUE(KRMenuItemLabelView::letterLayout(QString(), size, 7).isEmpty());
+    EXPECT_TRUE(KRMenuItemLabelView::letterLayout(QString(), size, font).isEmpty());
 }
 
 TEST(KRMenuItemLabelView, DrawsEachLetterInItsSlot) {
@@ -61,8 +79,12 @@ TEST(KRMenuItemLabelView, DrawsEachLetterInItsSlot) {
     QImage image(view->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     view->render(&image);
-    const auto inked = [&image](int top, int bottom) {
-        for (int y = top; y < bottom; ++y) {
+    const auto letters = KRMenuItemLabelView::letterLayout(
+        QStringLiteral("CPU"), QSizeF(view->size()), KRMenuItemLabelView::labelFont(22));
+    ASSERT_EQ(letters.size(), 3);
+    const auto inked = [&image](const QRectF& slot) {
+        const QRect rows = slot.toAlignedRect();
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 if (image.pixelColor(x, y).alpha() > 0) {
                     return true;
@@ -71,9 +93,9 @@ TEST(KRMenuItemLabelView, DrawsEachLetterInItsSlot) {
         }
         return false;
     };
-    EXPECT_TRUE(inked(1, 8));
-    EXPECT_TRUE(inked(8, 15));
-    EXPECT_TRUE(inked(15, 22));
+    for (const auto& letter : letters) {
+        EXPECT_TRUE(inked(letter.ink)) << letter.character.toStdString();
+    }
 }
 
 TEST(KRMenuItemTextView, GrowsWhenItsValueDoesAfterUpdate) {
