@@ -169,7 +169,7 @@ std::vector<KRUIGallery::Scene> KRUIGallery::scenes() {
 void KRUIGallery::setDarkAppearance(bool dark) {
     KRUserDefaults::standardUserDefaults().setObject(
         dark ? QStringLiteral("Dark") : QStringLiteral("Light"), KRThemeManager::interfaceStyleKey);
-    KRPalette::apply(dark);
+    KRPalette::apply(dark, KRColorExtension::appBlueColor());
 }
 
 bool KRUIGallery::renderAll(const QString& directory, QStringList* written, QString* error) {
