@@ -1,5 +1,6 @@
 #include "menubar/KRMenuFlowManager.h"
 
+#include "core/data/KRColorExtension.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
@@ -56,10 +57,12 @@ void KRMenuFlowManager::setupWith() {
         environment_.setupTheme();
     } else {
         KRThemeManager::shared().setIsMenuApp(true);
-        KRPalette::apply(KRThemeManager::isDarkMode());
+        KRPalette::apply(KRThemeManager::isDarkMode(), KRColorExtension::appBlueColor());
         themeObserver_ = KRNotificationBlockObserver::observe(
             QString::fromLatin1(KRThemeManager::themeDidChangeNotification),
-            [](const QVariantMap&) { KRPalette::apply(KRThemeManager::isDarkMode()); });
+            [](const QVariantMap&) {
+                KRPalette::apply(KRThemeManager::isDarkMode(), KRColorExtension::appBlueColor());
+            });
     }
     environment_.setupNotifications();
     services_ = environment_.services();

@@ -5,6 +5,7 @@
 #include "app/main/KRStoryboardExtension.h"
 #include "app/main/KRWindowController.h"
 #include "app/shell/KRAnalyticsHelper.h"
+#include "core/data/KRColorExtension.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRThemeManager.h"
 #include "platform/foundation/KRAppleEventManager.h"
@@ -29,10 +30,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     KRFlowManager::shared().setupWith();
 
     // The toolkit's own widgets follow the appearance the views draw in.
-    KRPalette::apply(KRThemeManager::isDarkMode());
+    KRPalette::apply(KRThemeManager::isDarkMode(), KRColorExtension::appBlueColor());
     themeObserver_ = KRNotificationBlockObserver::observe(
-        QString::fromLatin1(KRThemeManager::themeDidChangeNotification),
-        [](const QVariantMap&) { KRPalette::apply(KRThemeManager::isDarkMode()); });
+        QString::fromLatin1(KRThemeManager::themeDidChangeNotification), [](const QVariantMap&) {
+            KRPalette::apply(KRThemeManager::isDarkMode(), KRColorExtension::appBlueColor());
+        });
 
     std::unique_ptr<QWidget> controller = KRStoryboardExtension::main().newControllerWithId(
         KRWindowController::kStoryboardIdentifier);

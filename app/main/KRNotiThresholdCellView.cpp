@@ -47,7 +47,6 @@ QString KRNotiThresholdCellView::unitForNotification(const KRNotification& notif
 }
 
 void KRNotiThresholdCellView::updateUI() {
-    updateFieldPalette(thresholdTextField_);
     if (!notification()) {
         thresholdTextField_->clear();
         return;

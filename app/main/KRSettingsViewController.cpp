@@ -6,6 +6,7 @@
 #include "app/shell/KRAnalyticsHelper.h"
 #include "core/data/KRLocalized.h"
 #include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRTabView.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
@@ -32,8 +33,7 @@ QWidget* makeTabItem(const QString& identifier, QPointer<Pane>& pane, QWidget* c
 KRSettingsViewController::KRSettingsViewController(KRConstructionKey key) : KRViewController(key) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabView_ = new QTabWidget(this);
-    tabView_->setDocumentMode(true);
+    tabView_ = new KRTabView(this);
     layout->addWidget(tabView_);
 }
 

@@ -4,6 +4,7 @@
 #include "app/screens/KRSensorViewModel.h"
 #include "core/data/KRSensorCategoryEntity.h"
 #include "platform/ui/KRNibRegistry.h"
+#include "platform/ui/KRTabView.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
@@ -23,8 +24,7 @@ KRSensorDetailViewController::KRSensorDetailViewController(KRConstructionKey key
     : KRViewController(key) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabView_ = new QTabWidget(this);
-    tabView_->setDocumentMode(true);
+    tabView_ = new KRTabView(this);
     tabView_->setUsesScrollButtons(true);
     layout->addWidget(tabView_);
 }

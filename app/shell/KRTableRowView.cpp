@@ -44,10 +44,12 @@ std::optional<KRTableRowView::SelectionShape> KRTableRowView::selectionShape(uns
 
 QColor KRTableRowView::selectionColor(unsigned mode, bool dark) {
     if (mode == 1) {
-        const double white = dark ? 0.3 : 0.9;
+        // Dark enough that the secondary text of a row keeps 4.5:1 on it.
+        const double white = dark ? 0.22 : 0.9;
         return QColor::fromRgbF(white, white, white);
     }
-    return QColor::fromRgbF(0, 0, 0, dark ? 0.2 : 0.1);
+    // A darker shade is lost on the dark sidebar: there the selection lightens.
+    return dark ? QColor::fromRgbF(1, 1, 1, 0.12) : QColor::fromRgbF(0, 0, 0, 0.1);
 }
 
 void KRTableRowView::paintEvent(QPaintEvent* event) {

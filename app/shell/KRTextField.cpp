@@ -1,9 +1,18 @@
 #include "app/shell/KRTextField.h"
 
+#include "core/data/KRThemeManager.h"
+#include "platform/ui/KRPalette.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 
-KRTextField::KRTextField(QWidget* parent) : QLineEdit(parent) {}
+KRTextField::KRTextField(QWidget* parent) : QLineEdit(parent) {
+    takeFieldStyle();
+}
+
+void KRTextField::takeFieldStyle() {
+    setPalette(KRPalette::fieldPaletteForAppearance(KRThemeManager::isDarkMode()));
+}
 
 std::optional<KRTextField::EditAction>
 KRTextField::editActionForKey(Qt::KeyboardModifiers modifiers, const QString& key) {
@@ -90,7 +99,12 @@ bool KRTextField::event(QEvent* event) {
         event->accept();
         return true;
     }
-    return QLineEdit::event(event);
+    const bool handled = QLineEdit::event(event);
+    // The appearance changed: the field's own palette follows the application's.
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        takeFieldStyle();
+    }
+    return handled;
 }
 
 void KRTextField::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,7 @@
 
 // A text field with the editing shortcuts of the design (the Command key is Ctrl here), sent to
 // the focused widget or, failing that, up its parents, and a delegate told when it gains focus.
+// It draws in the field style of the appearance, framed on any background.
 class KRTextField : public QLineEdit {
     Q_OBJECT
 public:
@@ -38,5 +39,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void takeFieldStyle();
+
     std::weak_ptr<KRTextFieldDelegate> customDelegate_;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/KRSegmentedControl.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QToolButton>
@@ -11,12 +12,54 @@ KRSegmentedControl::KRSegmentedControl(QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     group_->setExclusive(true);
-    // The selected segment stands out in either appearance.
-    setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid);"
-                                 " background: palette(button); color: palette(button-text); }"
-                                 "QToolButton:checked { background: palette(highlight);"
-                                 " color: palette(highlighted-text); }"));
+    updateSegmentStyle();
     connect(group_, &QButtonGroup::idClicked, this, &KRSegmentedControl::segmentClicked);
+}
+
+namespace {
+
+QString cssColor(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+} // namespace
+
+QString KRSegmentedControl::styleSheetForPalette(const QPalette& palette) {
+    const auto color = [&palette](QPalette::ColorGroup group, QPalette::ColorRole role) {
+        return cssColor(palette.color(group, role));
+    };
+    // A style sheet's palette() always reads the active colours, so a disabled control would
+    // look enabled: each state names its colours from its own group.
+    QString sheet;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
+        const QString state = group == QPalette::Disabled ? QStringLiteral(":disabled") : QString();
+        sheet += QStringLiteral("QToolButton%1 { padding: 2px 8px; border: 1px solid %2;"
+                                " background: %3; color: %4; }"
+                                "QToolButton:checked%1 { background: %5; color: %6; }")
+                     .arg(state, color(group, QPalette::Mid), color(group, QPalette::Button),
+                          color(group, QPalette::ButtonText), color(group, QPalette::Highlight),
+                          color(group, QPalette::HighlightedText));
+    }
+    return sheet;
+}
+
+void KRSegmentedControl::updateSegmentStyle() {
+    // The selected segment stands out in either appearance.
+    const QString sheet = styleSheetForPalette(palette());
+    if (sheet != styleSheet()) {
+        setStyleSheet(sheet);
+    }
+}
+
+void KRSegmentedControl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        updateSegmentStyle();
+    }
 }
 
 int KRSegmentedControl::segmentCount() const {

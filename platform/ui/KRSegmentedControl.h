@@ -30,10 +30,17 @@ public:
     // Out of range selects nothing and keeps the selection.
     void setSelectedSegment(int segment);
 
+    // The segments' colours, enabled and disabled, taken from the palette's groups.
+    static QString styleSheetForPalette(const QPalette& palette);
+
 signals:
     void segmentClicked(int segment);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void updateSegmentStyle();
     QToolButton* segment(int index) const;
 
     QHBoxLayout* layout_;

@@ -3,6 +3,7 @@
 #include "app/shell/KRHotkeyManager.h"
 #include "app/shell/KRMenuItemTextView.h"
 #include "app/shell/KRStackView.h"
+#include "core/data/KRColorExtension.h"
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
 #include "core/data/KRThemeManager.h"
@@ -317,7 +318,7 @@ TEST_F(KRMenuBarControllerTest, RendersTheStripAndAnOpenPanelLightAndDark) {
         KRUserDefaults::standardUserDefaults().setObject(
             dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
             QString::fromLatin1(KRThemeManager::interfaceStyleKey));
-        KRPalette::apply(dark);
+        KRPalette::apply(dark, KRColorExtension::appBlueColor());
         settle();
         const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QImage bar = topRightOfTheScreen(strip, *sensorController->popover());
@@ -337,7 +338,7 @@ TEST_F(KRMenuBarControllerTest, RendersTheStripAndAnOpenPanelLightAndDark) {
         }
         lightPanel = panel;
     }
-    KRPalette::apply(false);
+    KRPalette::apply(false, KRColorExtension::appBlueColor());
 }
 
 } // namespace

@@ -82,9 +82,9 @@ TEST(KRTableRowView, SelectionShapesAndColoursPerModeAndTheme) {
         }
     }
     EXPECT_EQ(KRTableRowView::selectionColor(0, false), QColor::fromRgbF(0, 0, 0, 0.1));
-    EXPECT_EQ(KRTableRowView::selectionColor(2, true), QColor::fromRgbF(0, 0, 0, 0.2));
+    EXPECT_EQ(KRTableRowView::selectionColor(2, true), QColor::fromRgbF(1, 1, 1, 0.12));
     EXPECT_EQ(KRTableRowView::selectionColor(1, false), QColor::fromRgbF(0.9, 0.9, 0.9));
-    EXPECT_EQ(KRTableRowView::selectionColor(1, true), QColor::fromRgbF(0.3, 0.3, 0.3));
+    EXPECT_EQ(KRTableRowView::selectionColor(1, true), QColor::fromRgbF(0.22, 0.22, 0.22));
 }
 
 TEST(KRTableRowView, NoHighlightStyleDrawsNoSelection) {

@@ -1,5 +1,6 @@
 #include "tools/screens-gallery/KRScreensGallery.h"
 
+#include "core/data/KRColorExtension.h"
 #include "core/data/KRThemeManager.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRUserDefaults.h"
@@ -80,7 +81,7 @@ std::vector<KRScreensGallery::Scene> KRScreensGallery::scenes() {
 void KRScreensGallery::setDarkAppearance(bool dark) {
     KRUserDefaults::standardUserDefaults().setObject(
         dark ? QStringLiteral("Dark") : QStringLiteral("Light"), KRThemeManager::interfaceStyleKey);
-    KRPalette::apply(dark);
+    KRPalette::apply(dark, KRColorExtension::appBlueColor());
 }
 
 QImage KRScreensGallery::render(const Scene& scene, KRScreensFixture& fixture) {

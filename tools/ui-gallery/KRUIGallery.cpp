@@ -103,6 +103,14 @@ std::vector<KRUIGallery::Scene> KRUIGallery::scenes() {
              view->setSelectedIndex(1);
              return framed(view.release(), QSize(420, 48));
          }},
+        {"segmented-row-disabled", QSize(420, 48),
+         [] {
+             auto view = row<KRSegmentedSettingItemView>("Clear Log");
+             view->setValues({"Never", "On Startup", "Every Day"});
+             view->setSelectedIndex(2);
+             view->valueSegmentedControl()->setEnabled(false);
+             return framed(view.release(), QSize(420, 48));
+         }},
         {"popup-row", QSize(360, 48),
          [] {
              auto view = row<KRPopUpSettingItemView>("Language");
@@ -169,7 +177,7 @@ std::vector<KRUIGallery::Scene> KRUIGallery::scenes() {
 void KRUIGallery::setDarkAppearance(bool dark) {
     KRUserDefaults::standardUserDefaults().setObject(
         dark ? QStringLiteral("Dark") : QStringLiteral("Light"), KRThemeManager::interfaceStyleKey);
-    KRPalette::apply(dark);
+    KRPalette::apply(dark, KRColorExtension::appBlueColor());
 }
 
 bool KRUIGallery::renderAll(const QString& directory, QStringList* written, QString* error) {

@@ -1,5 +1,5 @@
 // The alert rules screen with a few rules of every kind, and the file logging screen with
-// logging on and one category half ticked.
+// logging on and one category half ticked, and with logging off.
 #include "app/main/KRLogSettingViewController.h"
 #include "app/main/KRNotificationsViewController.h"
 #include "core/data/KRDataManager.h"
@@ -51,10 +51,10 @@ std::unique_ptr<QWidget> notificationsScreen(KRScreensFixture& fixture) {
     return controller<KRNotificationsViewController>();
 }
 
-// Logging on, every day a new file; the temperatures half logged, the other categories whole.
-std::unique_ptr<QWidget> logScreen(KRScreensFixture& fixture) {
+// Every day a new file; the temperatures half logged, the other categories whole.
+std::unique_ptr<QWidget> logScreen(KRScreensFixture& fixture, bool enabled) {
     const auto settings = KRDataManager::shared().settingsDataStore();
-    settings->setFileLoggingEnabled(true);
+    settings->setFileLoggingEnabled(enabled);
     settings->setFileLoggingResetMode(2);
     settings->setFileLoggingPath(QDir(KRFileManagerExtension::documentsPath())
                                      .filePath(QStringLiteral("Kelvara_Log 2026-12-18.csv")));
@@ -75,6 +75,9 @@ std::unique_ptr<QWidget> logScreen(KRScreensFixture& fixture) {
 const bool registered = KRScreensGallery::registerScenes(
     QStringLiteral("alerts"),
     {{QStringLiteral("notifications-screen"), kScreenSize, notificationsScreen},
-     {QStringLiteral("log-screen"), kScreenSize, logScreen}});
+     {QStringLiteral("log-screen"), kScreenSize,
+      [](KRScreensFixture& fixture) { return logScreen(fixture, true); }},
+     {QStringLiteral("log-screen-off"), kScreenSize,
+      [](KRScreensFixture& fixture) { return logScreen(fixture, false); }}});
 
 } // namespace
