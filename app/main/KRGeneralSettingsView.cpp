@@ -8,6 +8,7 @@
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRFanController.h"
 #include "core/sensing/KRSystemDevice.h"
 #include "platform/foundation/KRBundle.h"
 #include "platform/foundation/KRLocale.h"
@@ -47,8 +48,9 @@ bool confirmResetWithAlert(QWidget* parent) {
     QPushButton* cancel = alert.addButton(KRLocalized::string(QStringLiteral("cancel-button")),
                                           QMessageBox::RejectRole);
     QPushButton* ok = alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // Return and Escape keep the data; only a deliberate choice wipes it.
+    alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
-    alert.setDefaultButton(ok);
     alert.exec();
     return alert.clickedButton() == ok;
 }
@@ -109,8 +111,11 @@ KRGeneralSettingsView::KRGeneralSettingsView(KRConstructionKey key, Environment 
             return KRAppLauncher::isAppRunning(bundleIdentifier);
         };
     }
+    if (!environment_.returnFansToSystem) {
+        environment_.returnFansToSystem = [] { KRFanController::returnDataManagerFansToSystem(); };
+    }
     if (!environment_.clearData) {
-        environment_.clearData = [] { KRDataManager::shared().clearData(); };
+        environment_.clearData = [] { return KRDataManager::shared().clearData(); };
     }
     if (!environment_.quit) {
         environment_.quit = [] {
@@ -343,7 +348,13 @@ void KRGeneralSettingsView::resetData() {
             return;
         }
     }
-    environment_.clearData();
+    environment_.returnFansToSystem();
+    if (!environment_.clearData()) {
+        KRModalAlert::run(
+            this, {KRModalAlert::Style::Critical,
+                   KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")),
+                   KRLocalized::string(QStringLiteral("reset-data-store-kept-alert-message"))});
+    }
     environment_.quit();
 }
 

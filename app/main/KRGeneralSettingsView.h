@@ -43,7 +43,10 @@ public:
         // Returns once no instance runs or the wait is over.
         std::function<void(const QString& bundleIdentifier, bool force)> terminateApp;
         std::function<bool(const QString& bundleIdentifier)> isAppRunning;
-        std::function<void()> clearData;
+        // Once neither application runs: the fans back to the system at their real minimum.
+        std::function<void()> returnFansToSystem;
+        // False when the store's files stay.
+        std::function<bool()> clearData;
         std::function<void()> quit;
         std::function<bool(const QUrl& url)> openURL;
         // Runs the program with the arguments, never through a shell; finished tells whether it
@@ -94,8 +97,9 @@ public:
     void orvenButtonTapped();
 
     // The data reset: asked first; then the helper and the menu-bar application are stopped
-    // (forced when they do not end when asked), and only when neither runs any more, every store
-    // is cleared and the application quits. One that still runs stops the reset with an alert.
+    // (forced when they do not end when asked), and only when neither runs any more, the fans go
+    // back to the system, every store is cleared and the application quits. One that still runs
+    // stops the reset with an alert; so is a store file that stays told before the quit.
     void resetData();
     void sendFeedback();
 
