@@ -40,19 +40,10 @@ QString orMissing(const QString& text) {
 }
 
 bool confirmResetWithAlert(QWidget* parent) {
-    QMessageBox alert(parent ? parent->window() : nullptr);
-    alert.setIcon(QMessageBox::Critical);
-    alert.setTextFormat(Qt::PlainText);
-    alert.setText(KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")));
-    alert.setInformativeText(KRLocalized::string(QStringLiteral("reset-data-alert-message")));
-    QPushButton* cancel = alert.addButton(KRLocalized::string(QStringLiteral("cancel-button")),
-                                          QMessageBox::RejectRole);
-    QPushButton* ok = alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    // Return and Escape keep the data; only a deliberate choice wipes it.
-    alert.setDefaultButton(cancel);
-    alert.setEscapeButton(cancel);
-    alert.exec();
-    return alert.clickedButton() == ok;
+    const std::unique_ptr<QMessageBox> alert = KRGeneralSettingsView::resetAlert(parent);
+    alert->exec();
+    return alert->clickedButton() &&
+           alert->buttonRole(alert->clickedButton()) == QMessageBox::AcceptRole;
 }
 
 void runWithoutShell(const QString& program, const QStringList& arguments,
@@ -326,6 +317,21 @@ void KRGeneralSettingsView::openAtLoginChanged(bool openAtLogin) {
 
 void KRGeneralSettingsView::orvenButtonTapped() {
     environment_.openURL(QUrl(kMakerURL));
+}
+
+std::unique_ptr<QMessageBox> KRGeneralSettingsView::resetAlert(QWidget* parent) {
+    auto alert = std::make_unique<QMessageBox>(parent ? parent->window() : nullptr);
+    alert->setIcon(QMessageBox::Critical);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")));
+    alert->setInformativeText(KRLocalized::string(QStringLiteral("reset-data-alert-message")));
+    QPushButton* cancel = alert->addButton(KRLocalized::string(QStringLiteral("cancel-button")),
+                                           QMessageBox::RejectRole);
+    alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // Return and Escape keep the data; only a deliberate choice wipes it.
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    return alert;
 }
 
 void KRGeneralSettingsView::resetData() {

@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -101,6 +102,9 @@ public:
     // back to the system, every store is cleared and the application quits. One that still runs
     // stops the reset with an alert; so is a store file that stays told before the quit.
     void resetData();
+    // The reset's question, not yet shown: Cancel first, as its default and Escape button, then
+    // OK, the accepting one.
+    static std::unique_ptr<QMessageBox> resetAlert(QWidget* parent);
     void sendFeedback();
 
     // The languages the pop-up offers, in their order: codes without a name are left out.
