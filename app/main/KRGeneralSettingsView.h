@@ -100,7 +100,7 @@ public:
     // The data reset: asked first; then the helper and the menu-bar application are stopped
     // (forced when they do not end when asked), and only when neither runs any more, the fans go
     // back to the system, every store is cleared and the application quits. One that still runs
-    // stops the reset with an alert; so is a store file that stays told before the quit.
+    // stops the reset with an alert; store files that stay are said in one before the quit.
     void resetData();
     // The reset's question, not yet shown: Cancel first, as its default and Escape button, then
     // OK, the accepting one.
