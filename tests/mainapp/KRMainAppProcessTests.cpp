@@ -223,6 +223,23 @@ protected:
     QProcess kelvara;
 };
 
+// The fans' hand-back at uninstall and reset, each in a process of its own (started by the test
+// below): they start Kelvara twice and wipe its store, which a process of many tests keeps open.
+class KRFanHandBackChild : public KRMainAppProcessTest {
+protected:
+    static constexpr const char* kChildVariable = "KELVARA_FAN_HAND_BACK_CHILD";
+
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(kChildVariable)) {
+            GTEST_SKIP() << "run by KRFanHandBack";
+        }
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "installing the SMC tool with its owner and mode needs root";
+        }
+        KRMainAppProcessTest::SetUp();
+    }
+};
+
 } // namespace
 
 TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUninstalls) {
@@ -294,10 +311,7 @@ TEST_F(KRMainAppProcessTest, InstallsAndStartsItsPartsTakesLinksAutostartsAndUni
         KRFileManager::itemExists(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")));
 }
 
-TEST_F(KRMainAppProcessTest, UninstallWithTheFansDrivenManuallyHandsThemBackToTheSystem) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "installing the SMC tool with its owner and mode needs root";
-    }
+TEST_F(KRFanHandBackChild, Uninstall) {
     startKelvara();
     waitForTheRunningSystem();
     driveTheFansManually();
@@ -313,10 +327,7 @@ TEST_F(KRMainAppProcessTest, UninstallWithTheFansDrivenManuallyHandsThemBackToTh
     expectAFreshSystemInSystemMode();
 }
 
-TEST_F(KRMainAppProcessTest, ResetWithTheFansDrivenManuallyHandsThemBackToTheSystem) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "installing the SMC tool with its owner and mode needs root";
-    }
+TEST_F(KRFanHandBackChild, Reset) {
     startKelvara();
     waitForTheRunningSystem();
     driveTheFansManually();
@@ -364,4 +375,22 @@ TEST_F(KRMainAppProcessTest, ResetWithTheFansDrivenManuallyHandsThemBackToTheSys
 
     startKelvara();
     expectAFreshSystemInSystemMode();
+}
+
+// With the fans driven manually at 75 %, uninstall and reset each hand them back to the system,
+// and Kelvara started again is in system mode with the fans' real minimum.
+TEST(KRFanHandBack, UninstallAndResetHandTheFansBackToTheSystem) {
+    for (const char* child : {"Uninstall", "Reset"}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KELVARA_FAN_HAND_BACK_CHILD", "1");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=KRFanHandBackChild.") + child});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForFinished(140000)) << child;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << child;
+        EXPECT_EQ(process.exitCode(), 0) << child;
+    }
 }
