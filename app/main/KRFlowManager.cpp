@@ -7,6 +7,7 @@
 #include "core/data/KRThemeManager.h"
 #include "core/data/KRUtils.h"
 #include "core/monitoring/KRCPUMonitor.h"
+#include "core/monitoring/KRFanController.h"
 #include "platform/foundation/KRBundle.h"
 #include "platform/foundation/KRFileManager.h"
 #include "platform/foundation/KRLaunchServices.h"
@@ -85,8 +86,11 @@ KRFlowManager::KRFlowManager(Environment environment)
             return KRDataManager::shared().settingsDataStore()->openAtLogin();
         };
     }
+    if (!environment_.returnFansToSystem) {
+        environment_.returnFansToSystem = [] { KRFanController::returnDataManagerFansToSystem(); };
+    }
     if (!environment_.clearData) {
-        environment_.clearData = [] { KRDataManager::shared().clearData(); };
+        environment_.clearData = [] { return KRDataManager::shared().clearData(); };
     }
     if (!environment_.terminateSelf) {
         environment_.terminateSelf = [] {
@@ -263,9 +267,14 @@ bool KRFlowManager::removeInstallFolder(const QString& folder) {
 void KRFlowManager::uninstall() {
     environment_.terminateApp(KRAppLauncher::helperAppBundleIdentifier, false);
     environment_.terminateApp(KRAppLauncher::menuAppBundleIdentifier, false);
+    // While the SMC tool is still installed.
+    environment_.returnFansToSystem();
     environment_.removeHelperAgent();
     removeInstallFolder(paths().applicationSupportPath);
-    environment_.clearData();
+    if (!environment_.clearData()) {
+        report(QStringLiteral("the sensor database stays: its folder is a link, or its files "
+                              "could not be removed"));
+    }
     const QString bundle = paths().mainBundlePath;
     if (isRemovableBundle(bundle, KRAppLauncher::mainAppBundleIdentifier)) {
         // Gone with the bundle: the desktop entry that starts it.

@@ -50,7 +50,10 @@ public:
             configAppAgent;
         std::function<void()> removeHelperAgent;
         std::function<bool()> openAtLogin;
-        std::function<void()> clearData;
+        // Once the helper has ended: the fans back to the system at their real minimum.
+        std::function<void()> returnFansToSystem;
+        // False when the store's files stay.
+        std::function<bool()> clearData;
         std::function<void()> terminateSelf;
     };
 

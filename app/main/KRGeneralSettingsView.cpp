@@ -8,6 +8,7 @@
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "core/monitoring/KRFanController.h"
 #include "core/sensing/KRSystemDevice.h"
 #include "platform/foundation/KRBundle.h"
 #include "platform/foundation/KRLocale.h"
@@ -39,18 +40,10 @@ QString orMissing(const QString& text) {
 }
 
 bool confirmResetWithAlert(QWidget* parent) {
-    QMessageBox alert(parent ? parent->window() : nullptr);
-    alert.setIcon(QMessageBox::Critical);
-    alert.setTextFormat(Qt::PlainText);
-    alert.setText(KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")));
-    alert.setInformativeText(KRLocalized::string(QStringLiteral("reset-data-alert-message")));
-    QPushButton* cancel = alert.addButton(KRLocalized::string(QStringLiteral("cancel-button")),
-                                          QMessageBox::RejectRole);
-    QPushButton* ok = alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    alert.setEscapeButton(cancel);
-    alert.setDefaultButton(ok);
-    alert.exec();
-    return alert.clickedButton() == ok;
+    const std::unique_ptr<QMessageBox> alert = KRGeneralSettingsView::resetAlert(parent);
+    alert->exec();
+    return alert->clickedButton() &&
+           alert->buttonRole(alert->clickedButton()) == QMessageBox::AcceptRole;
 }
 
 void runWithoutShell(const QString& program, const QStringList& arguments,
@@ -109,8 +102,11 @@ KRGeneralSettingsView::KRGeneralSettingsView(KRConstructionKey key, Environment 
             return KRAppLauncher::isAppRunning(bundleIdentifier);
         };
     }
+    if (!environment_.returnFansToSystem) {
+        environment_.returnFansToSystem = [] { KRFanController::returnDataManagerFansToSystem(); };
+    }
     if (!environment_.clearData) {
-        environment_.clearData = [] { KRDataManager::shared().clearData(); };
+        environment_.clearData = [] { return KRDataManager::shared().clearData(); };
     }
     if (!environment_.quit) {
         environment_.quit = [] {
@@ -323,6 +319,21 @@ void KRGeneralSettingsView::orvenButtonTapped() {
     environment_.openURL(QUrl(kMakerURL));
 }
 
+std::unique_ptr<QMessageBox> KRGeneralSettingsView::resetAlert(QWidget* parent) {
+    auto alert = std::make_unique<QMessageBox>(parent ? parent->window() : nullptr);
+    alert->setIcon(QMessageBox::Critical);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")));
+    alert->setInformativeText(KRLocalized::string(QStringLiteral("reset-data-alert-message")));
+    QPushButton* cancel = alert->addButton(KRLocalized::string(QStringLiteral("cancel-button")),
+                                           QMessageBox::RejectRole);
+    alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // Return and Escape keep the data; only a deliberate choice wipes it.
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    return alert;
+}
+
 void KRGeneralSettingsView::resetData() {
     if (!environment_.confirmReset(this)) {
         return;
@@ -343,7 +354,13 @@ void KRGeneralSettingsView::resetData() {
             return;
         }
     }
-    environment_.clearData();
+    environment_.returnFansToSystem();
+    if (!environment_.clearData()) {
+        KRModalAlert::run(
+            this, {KRModalAlert::Style::Critical,
+                   KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")),
+                   KRLocalized::string(QStringLiteral("reset-data-store-kept-alert-message"))});
+    }
     environment_.quit();
 }
 

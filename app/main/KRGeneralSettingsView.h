@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -43,7 +44,10 @@ public:
         // Returns once no instance runs or the wait is over.
         std::function<void(const QString& bundleIdentifier, bool force)> terminateApp;
         std::function<bool(const QString& bundleIdentifier)> isAppRunning;
-        std::function<void()> clearData;
+        // Once neither application runs: the fans back to the system at their real minimum.
+        std::function<void()> returnFansToSystem;
+        // False when the store's files stay.
+        std::function<bool()> clearData;
         std::function<void()> quit;
         std::function<bool(const QUrl& url)> openURL;
         // Runs the program with the arguments, never through a shell; finished tells whether it
@@ -94,9 +98,13 @@ public:
     void orvenButtonTapped();
 
     // The data reset: asked first; then the helper and the menu-bar application are stopped
-    // (forced when they do not end when asked), and only when neither runs any more, every store
-    // is cleared and the application quits. One that still runs stops the reset with an alert.
+    // (forced when they do not end when asked), and only when neither runs any more, the fans go
+    // back to the system, every store is cleared and the application quits. One that still runs
+    // stops the reset with an alert; store files that stay are said in one before the quit.
     void resetData();
+    // The reset's question, not yet shown: Cancel first, as its default and Escape button, then
+    // OK, the accepting one.
+    static std::unique_ptr<QMessageBox> resetAlert(QWidget* parent);
     void sendFeedback();
 
     // The languages the pop-up offers, in their order: codes without a name are left out.

@@ -14,11 +14,13 @@
 #include "platform/foundation/KRMainQueue.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,7 +128,7 @@ void KRDataManager::buildDataSet() {
     });
 }
 
-void KRDataManager::clearData() {
+bool KRDataManager::clearData() {
     sensorDataStore_->clearData();
     sensorMenuDataStore_->clearData();
     cpuDataStore_->clearData();
@@ -138,15 +140,21 @@ void KRDataManager::clearData() {
     coreDataStack_->closeStore();
     const QString container = containerPath();
     if (container.isEmpty()) {
-        return;
+        return true;
     }
-    static const QStringList storeSuffixes = {
-        QStringLiteral("sqlite"), QStringLiteral("sqlite-shm"), QStringLiteral("sqlite-wal")};
-    const QDir folder(container);
-    for (const QFileInfo& entry :
-         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (storeSuffixes.contains(entry.suffix())) {
-            QFile::remove(entry.filePath());
+    // A container that is a link leads to a folder that is not the store's alone.
+    const int folder = ::open(QFile::encodeName(container).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        return errno == ENOENT;
+    }
+    bool removed = true;
+    for (const QString& name : KRDatabaseBuilder::kStoreFileNames) {
+        // A link in the store's place goes itself; what it points at stays.
+        if (::unlinkat(folder, QFile::encodeName(name).constData(), 0) != 0 && errno != ENOENT) {
+            removed = false;
         }
     }
+    ::close(folder);
+    return removed;
 }

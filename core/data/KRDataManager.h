@@ -87,9 +87,10 @@ public:
     void buildDataSet();
 
     // The data reset: every store clears its settings, then this process closes its store
-    // connection and removes the store files ("*.sqlite", "*.sqlite-wal", "*.sqlite-shm") from
-    // the top level of the application-group container. Without a container nothing is removed.
-    void clearData();
+    // connection and removes the store's own files ("Database.sqlite" and its "-wal" and "-shm"
+    // companions) from the application-group container, never what a link there points at.
+    // False when a store file stays: the container is a link, or a removal failed.
+    bool clearData();
 
 private:
     KRDataManager();

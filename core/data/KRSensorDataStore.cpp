@@ -557,4 +557,8 @@ void KRSensorDataStore::saveContext(const std::shared_ptr<KRStoreContext>& conte
 
 void KRSensorDataStore::clearData() {
     setMainSensor(nullptr);
+    // The fan sets go with the store: a reset machine is back in system mode, choosing none.
+    prefData_->setObject(QVariant(), kLegacyFanSetNameKey);
+    prefData_->setObject(QVariant(), kManualFanSetIdKey);
+    prefData_->setObject(QVariant(), kFanControlModeKey, kFanControlSettingsDidChangeNotification);
 }

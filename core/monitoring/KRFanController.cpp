@@ -115,6 +115,21 @@ void KRFanController::start() {
     }
 }
 
+void KRFanController::returnFansToSystem() {
+    if (!dependencies_.isSMCPermissionGranted()) {
+        return;
+    }
+    fanSensors_ = dependencies_.sensorDataStore->fanSensors();
+    writeMinimumSpeeds();
+}
+
+void KRFanController::returnDataManagerFansToSystem() {
+    KRDataManager& manager = KRDataManager::shared();
+    create({manager.sensorDataStore(), manager.settingsDataStore(), nullptr, nullptr, nullptr,
+            nullptr, nullptr})
+        ->returnFansToSystem();
+}
+
 void KRFanController::writeSpeed(const KRSensorEntity& fan, double speed, bool autoMode) {
     const auto number = fanNumberFromKey(fan.key());
     // The writer takes whole rpm; what no fan can turn at is not handed on.

@@ -61,6 +61,14 @@ public:
     // the first database build has saved any).
     void start();
 
+    // Gives every fan back to the system at its recorded minimum, whatever the mode: no manual
+    // speed or raised minimum outlasts the helper, and the next database build reads the fans'
+    // real minimum again. Only with the SMC tool's permission.
+    void returnFansToSystem();
+    // The same over the data manager's stores, for the main application once the helper has
+    // ended, before a data reset or uninstall deletes the stored fans and the SMC tool.
+    static void returnDataManagerFansToSystem();
+
     bool isMatchAutoBoostCondition(const KRFanConditionEntity& condition) const;
     // Chooses the condition that holds, then engages or releases the boost.
     void handleAutoBoostFanController();

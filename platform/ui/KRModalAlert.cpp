@@ -33,11 +33,16 @@ void KRModalAlert::run(QWidget* parent, const Alert& alert) {
         current(parent, alert);
         return;
     }
-    QMessageBox box(iconForStyle(alert.style), QString(), alert.messageText, QMessageBox::Ok,
-                    parent ? parent->window() : nullptr);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(alert.informativeText);
-    box.exec();
+    messageBox(parent, alert)->exec();
+}
+
+std::unique_ptr<QMessageBox> KRModalAlert::messageBox(QWidget* parent, const Alert& alert) {
+    auto box =
+        std::make_unique<QMessageBox>(iconForStyle(alert.style), QString(), alert.messageText,
+                                      QMessageBox::Ok, parent ? parent->window() : nullptr);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(alert.informativeText);
+    return box;
 }
 
 void KRModalAlert::setPresenter(Presenter replacement) {

@@ -1,11 +1,13 @@
 #include "core/data/KRCoreDataStack.h"
 #include "core/data/KRDataManager.h"
+#include "core/data/KRDatabaseBuilder.h"
 #include "core/data/KRFileManagerExtension.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <gtest/gtest.h>
 
@@ -27,36 +29,55 @@ void touch(const QString& path) {
 
 // Each test runs in a process of its own, so each builds its own data manager.
 
-TEST(DataManager, ClearDataRemovesTheStoreFilesAndNothingElse) {
+TEST(DataManager, ClearDataRemovesTheStoresOwnFilesAndNeverThroughALink) {
     KRDataManager::setupWithAppMode(KRAppModeMain);
     KRDataManager& manager = KRDataManager::shared();
     const QString container = KRFileManagerExtension::appGroupURL().toLocalFile();
     ASSERT_FALSE(container.isEmpty());
-    const QStringList removed = {"Database.sqlite-wal", "Database.sqlite-shm", "Other.sqlite"};
-    const QStringList kept = {"notes.txt", "db.realm", "Database.sqlite.bak",
+    const QString outside = QFileInfo(container).path();
+    const QStringList kept = {"notes.txt",          "db.realm",         "Database.sqlite.bak",
+                              "Other.sqlite",       "Other.sqlite-wal", "Other.sqlite-shm",
                               "sub/Database.sqlite"};
     // The store was opened at creation; its live journal files are left as they are.
     ASSERT_TRUE(QFile::exists(container + QStringLiteral("/Database.sqlite")));
-    for (const QString& name : removed + kept) {
+    for (const QString& name : kept + QStringList{"Database.sqlite-shm"}) {
         if (!QFile::exists(container + QLatin1Char('/') + name)) {
             touch(container + QLatin1Char('/') + name);
         }
     }
-    const QString outside = QFileInfo(container).path() + QStringLiteral("/Database.sqlite");
-    touch(outside);
+    touch(outside + QStringLiteral("/Database.sqlite"));
+    // A link in the journal's place goes, and what it points at stays.
+    touch(outside + QStringLiteral("/Elsewhere.sqlite-wal"));
+    QFile::remove(container + QStringLiteral("/Database.sqlite-wal"));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/Elsewhere.sqlite-wal"),
+                            container + QStringLiteral("/Database.sqlite-wal")));
     const auto stack = manager.sensorDataStore()->coreDataStack();
     stack->insertNewObjectOf(QStringLiteral("Sensor"), stack->viewContext());
-    manager.clearData();
+    EXPECT_TRUE(manager.clearData());
     // The process let go of its store: saving afterwards brings no file back.
     stack->insertNewObjectOf(QStringLiteral("Sensor"), stack->viewContext());
     stack->saveViewContext();
-    for (const QString& name : removed + QStringList{"Database.sqlite"}) {
-        EXPECT_FALSE(QFile::exists(container + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString& name : KRDatabaseBuilder::kStoreFileNames) {
+        const QFileInfo store(container + QLatin1Char('/') + name);
+        EXPECT_FALSE(store.exists() || store.isSymLink()) << name.toStdString();
     }
     for (const QString& name : kept) {
         EXPECT_TRUE(QFile::exists(container + QLatin1Char('/') + name)) << name.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/Database.sqlite")));
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/Elsewhere.sqlite-wal")));
+
+    // A container that is a link to a folder of other databases: nothing there goes, and the
+    // reset says so.
+    const QString folder = outside + QStringLiteral("/Databases");
+    ASSERT_TRUE(QDir().rename(container, folder));
+    ASSERT_TRUE(QFile::link(folder, container));
+    touch(folder + QStringLiteral("/Database.sqlite"));
+    EXPECT_FALSE(manager.clearData());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Database.sqlite")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Other.sqlite")));
+    QFile::remove(container);
+    QDir().rename(folder, container);
 }
 
 TEST(DataManager, DelegatesAreHeldWeaklyOncePerObject) {

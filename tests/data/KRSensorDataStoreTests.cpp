@@ -200,14 +200,25 @@ TEST_F(KRSensorDataStoreTest, MainSensorFallbackChain) {
     }
 }
 
-TEST_F(KRSensorDataStoreTest, ClearDataRemovesTheMainSensorAndBroadcasts) {
+TEST_F(KRSensorDataStoreTest, ClearDataRemovesTheMainSensorAndTheFanModeAndBroadcasts) {
     start(KRAppModeMain);
     const auto row = temperature(QStringLiteral("TA0P"));
     store().setMainSensor(row);
     EXPECT_EQ(prefs().stringForKey(KRSensorDataStore::kMainSensorKey), QStringLiteral("TA0P"));
+    store().setFanControlMode(KRSensorDataStore::FanControlManual);
+    store().setManualFanSetId(QStringLiteral("Manual"));
+    prefs().setObject(QStringLiteral("Manual"), KRSensorDataStore::kLegacyFanSetNameKey);
     store().clearData();
-    EXPECT_FALSE(prefs().objectForKey(KRSensorDataStore::kMainSensorKey).isValid());
+    // Back in system mode, with no fan set chosen that went with the store.
+    for (const QString& key :
+         {KRSensorDataStore::kMainSensorKey, KRSensorDataStore::kFanControlModeKey,
+          KRSensorDataStore::kManualFanSetIdKey, KRSensorDataStore::kLegacyFanSetNameKey}) {
+        EXPECT_FALSE(prefs().objectForKey(key).isValid()) << key.toStdString();
+    }
+    EXPECT_EQ(store().fanControlMode(), KRSensorDataStore::FanControlSystem);
+    EXPECT_TRUE(store().manualFanSetId().isNull());
     settle();
+    EXPECT_EQ(count(KRSensorDataStore::kFanControlSettingsDidChangeNotification), 3);
     ASSERT_EQ(count(KRSensorDataStore::kMainSensorDidChangeNotification), 2);
     QVariantMap info;
     for (const auto& [name, userInfo] : recorder->received) {

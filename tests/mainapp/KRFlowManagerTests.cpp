@@ -202,10 +202,17 @@ TEST_F(KRFlowManagerTest, UninstallStopsBothAppsRemovesAgentFolderDataAndBundleT
         events << "remove agent";
         KRAppAgent::removeHelperAgent();
     };
+    // The fans are handed back while the folder with the SMC tool is still there.
+    environment.returnFansToSystem = [this] {
+        events << QStringLiteral("fans to system, folder %1")
+                      .arg(KRFileManager::itemExists(paths.applicationSupportPath) ? "left"
+                                                                                   : "gone");
+    };
     environment.clearData = [this] {
         events << QStringLiteral("clear data, folder %1")
                       .arg(KRFileManager::itemExists(paths.applicationSupportPath) ? "left"
                                                                                    : "gone");
+        return true;
     };
     environment.terminateSelf = [this] {
         events << QStringLiteral("quit, bundle %1")
@@ -213,7 +220,8 @@ TEST_F(KRFlowManagerTest, UninstallStopsBothAppsRemovesAgentFolderDataAndBundleT
     };
     KRFlowManager(environment).uninstall();
     EXPECT_EQ(events, QStringList({"terminate com.quellar.caldrix.helper force=0",
-                                   "terminate com.quellar.caldrix.menu force=0", "remove agent",
+                                   "terminate com.quellar.caldrix.menu force=0",
+                                   "fans to system, folder left", "remove agent",
                                    "clear data, folder gone", "quit, bundle gone"}));
     EXPECT_FALSE(KRLaunchAgentDomain().jobWithLabel("com.quellar.caldrix.helper.agent"));
     EXPECT_FALSE(QFile::exists(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")));

@@ -183,6 +183,23 @@ TEST_F(KRFanControllerTest, SystemAndManualModesWriteTheFansTheyMay) {
     EXPECT_EQ(writes(), QStringList());
 }
 
+TEST_F(KRFanControllerTest, FansGoBackToTheSystemAtTheirMinimumWhateverTheMode) {
+    addFans();
+    const auto manual = store().createFanSetWithName("Manual", {{"0", 4800}, {"1", 4800}});
+    store().save();
+    store().setManualFanSetId(manual->identifier());
+    for (unsigned mode : {1u, 2u}) {
+        store().setFanControlMode(mode);
+        controller->start();
+        writes();
+        controller->returnFansToSystem();
+        EXPECT_EQ(writes(), QStringList({"0:1200 auto", "1:1200 auto"})) << mode;
+    }
+    granted = false;
+    controller->returnFansToSystem();
+    EXPECT_EQ(writes(), QStringList());
+}
+
 TEST_F(KRFanControllerTest, TheFirstQualifyingConditionThatHoldsWins) {
     addFans();
     const auto cpu = row("TC0P", 0, 0);

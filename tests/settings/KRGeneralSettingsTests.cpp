@@ -16,7 +16,12 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,7 +58,11 @@ struct World {
         e.isAppRunning = [this](const QString& identifier) {
             return running.contains(identifier) || unkillable.contains(identifier);
         };
-        e.clearData = [this] { calls << QStringLiteral("clearData"); };
+        e.returnFansToSystem = [this] { calls << QStringLiteral("fans"); };
+        e.clearData = [this] {
+            calls << QStringLiteral("clearData");
+            return storeRemoved;
+        };
         e.quit = [this] { calls << QStringLiteral("quit"); };
         e.openURL = [this](const QUrl& url) {
             urls << url;
@@ -71,6 +80,7 @@ struct World {
     bool agentRefuses = false;
     bool confirms = true;
     bool mailerWorks = true;
+    bool storeRemoved = true;
     QStringList running = {KRAppLauncher::helperAppBundleIdentifier,
                            KRAppLauncher::menuAppBundleIdentifier};
     // Ignore a polite request; or ignore even the forced one.
@@ -209,7 +219,7 @@ TEST_F(KRGeneralSettingsViewTest, TheResetStopsBothAppsThenClearsAndQuits) {
     world.calls.clear();
     pane->resetData();
     EXPECT_EQ(world.calls, (QStringList{"confirm", "terminate " + helper, "terminate " + menu,
-                                        "clearData", "quit"}));
+                                        "fans", "clearData", "quit"}));
     EXPECT_TRUE(alerts.empty());
 
     // One that ignores the request is forced to go.
@@ -217,8 +227,9 @@ TEST_F(KRGeneralSettingsViewTest, TheResetStopsBothAppsThenClearsAndQuits) {
     world.stubborn = {menu};
     world.calls.clear();
     pane->resetData();
-    EXPECT_EQ(world.calls, (QStringList{"confirm", "terminate " + helper, "terminate " + menu,
-                                        "terminate " + menu + " force", "clearData", "quit"}));
+    EXPECT_EQ(world.calls,
+              (QStringList{"confirm", "terminate " + helper, "terminate " + menu,
+                           "terminate " + menu + " force", "fans", "clearData", "quit"}));
 }
 
 TEST_F(KRGeneralSettingsViewTest, AnAppThatStillRunsStopsTheResetWithAnAlert) {
@@ -232,6 +243,66 @@ TEST_F(KRGeneralSettingsViewTest, AnAppThatStillRunsStopsTheResetWithAnAlert) {
     EXPECT_EQ(alerts[0].style, KRModalAlert::Style::Critical);
     EXPECT_EQ(alerts[0].messageText, QStringLiteral("Reset All Data"));
     EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("nothing was deleted")));
+}
+
+TEST_F(KRGeneralSettingsViewTest, TheResetsOwnAlertGoesOnOnlyForAClickOnOK) {
+    const QString helper = KRAppLauncher::helperAppBundleIdentifier;
+    const QString menu = KRAppLauncher::menuAppBundleIdentifier;
+    const auto key = [](QWidget& box, int key, Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(&box, &release);
+    };
+    const std::function<void(QMessageBox&)> answers[] = {
+        [&](QMessageBox& box) { key(box, Qt::Key_Return); },
+        [&](QMessageBox& box) { key(box, Qt::Key_Enter, Qt::KeypadModifier); },
+        [&](QMessageBox& box) { key(box, Qt::Key_Escape); },
+        [](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->text() != QStringLiteral("OK")) {
+                    continue;
+                }
+                const QPointF centre = QRectF(button->rect()).center();
+                QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(button, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(button, &release);
+            }
+        }};
+    for (std::size_t i = 0; i < std::size(answers); ++i) {
+        KRGeneralSettingsView::Environment environment = world.environment();
+        environment.confirmReset = nullptr;
+        pane = KRTwoPhase::make<KRGeneralSettingsView>(environment);
+        pane->show();
+        world.calls.clear();
+        world.running = {helper, menu};
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            shown = box->text() + " / " + box->informativeText();
+            answers[i](*box);
+        });
+        pane->resetData();
+        EXPECT_EQ(shown, QStringLiteral("Reset All Data / All settings, rules and recorded sensor "
+                                        "history will be deleted, and the application will quit."));
+        const QStringList reset = {"terminate " + helper, "terminate " + menu, "fans", "clearData",
+                                   "quit"};
+        EXPECT_EQ(world.calls, i + 1 == std::size(answers) ? reset : QStringList()) << i;
+    }
+}
+
+TEST_F(KRGeneralSettingsViewTest, AStoreThatStaysIsToldBeforeTheQuit) {
+    world.storeRemoved = false;
+    openPane();
+    pane->resetData();
+    EXPECT_EQ(world.calls.mid(world.calls.size() - 2), (QStringList{"clearData", "quit"}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].style, KRModalAlert::Style::Critical);
+    EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("was not deleted")));
 }
 
 TEST_F(KRGeneralSettingsViewTest, FeedbackGoesToTheMailerWithTheWindowAndFallsBackToAMailLink) {

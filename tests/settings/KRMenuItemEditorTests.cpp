@@ -1,6 +1,7 @@
 #include "app/main/KRMenuItemSettingCell.h"
 #include "app/main/KRMenuItemSettingsView.h"
 #include "app/main/LeftAlignedFlowLayout.h"
+#include "core/data/KRColorExtension.h"
 #include "core/data/KRMenuItem.h"
 #include "core/data/KRThemeManager.h"
 #include "platform/foundation/KRUserDefaults.h"
@@ -132,7 +133,8 @@ TEST(KRMenuItemSettingCellTest, LabelsAndTitlesReadOnTheirBlue) {
     for (const bool dark : {false, true}) {
         defaults.setObject(dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
                            KRThemeManager::interfaceStyleKey);
-        const QColor well = KRPalette::paletteForAppearance(dark).color(QPalette::Window);
+        const QColor well = KRPalette::paletteForAppearance(dark, KRColorExtension::appBlueColor())
+                                .color(QPalette::Window);
         for (const bool active : {false, true}) {
             for (const unsigned type : {KRMenuItemTypeLabel, KRMenuItemTypeText}) {
                 auto cell = KRTwoPhase::make<KRMenuItemSettingCell>();

@@ -1,7 +1,8 @@
 // The settings screen of the main window on each of its panes, the General pane in Japanese too,
-// the drop-down editor of either status item and the hotkey sheet with a recorded shortcut and a
-// refused one.
+// the data reset's question and its word on a store that stays, the drop-down editor of either
+// status item and the hotkey sheet with a recorded shortcut and a refused one.
 #include "app/main/KRDropdownSettingsViewController.h"
+#include "app/main/KRGeneralSettingsView.h"
 #include "app/main/KRHotkeyCell.h"
 #include "app/main/KRHotkeyViewController.h"
 #include "app/main/KRSettingsViewController.h"
@@ -9,8 +10,10 @@
 #include "app/shell/KRHotkeyManager.h"
 #include "app/shell/KRSensorMenuViewModel.h"
 #include "core/data/KRDataManager.h"
+#include "core/data/KRLocalized.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "platform/foundation/KRUserDefaults.h"
+#include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "tools/screens-gallery/KRScreensFixture.h"
 #include "tools/screens-gallery/KRScreensGallery.h"
@@ -37,6 +40,19 @@ KRScreensGallery::Scene::Build settingsScreen(qint64 preferredTabIndex, const QS
         controller->setAutoFillBackground(true);
         return controller;
     };
+}
+
+std::unique_ptr<QWidget> resetQuestion(KRScreensFixture&) {
+    useLanguage(QStringLiteral("en"));
+    return KRGeneralSettingsView::resetAlert(nullptr);
+}
+
+std::unique_ptr<QWidget> resetStoreKept(KRScreensFixture&) {
+    useLanguage(QStringLiteral("en"));
+    return KRModalAlert::messageBox(
+        nullptr, {KRModalAlert::Style::Critical,
+                  KRLocalized::string(QStringLiteral("settings-screen-reset-data-button")),
+                  KRLocalized::string(QStringLiteral("reset-data-store-kept-alert-message"))});
 }
 
 KRScreensGallery::Scene::Build dropdownEditor(bool sensors) {
@@ -85,6 +101,8 @@ const bool registered = KRScreensGallery::registerScenes(
     QStringLiteral("settings"),
     {{QStringLiteral("settings-general-ja"), kPaneSize, settingsScreen(0, QStringLiteral("ja"))},
      {QStringLiteral("settings-general"), kPaneSize, settingsScreen(0, QStringLiteral("en"))},
+     {QStringLiteral("settings-reset-question"), QSize(), resetQuestion},
+     {QStringLiteral("settings-reset-store-kept"), QSize(), resetStoreKept},
      {QStringLiteral("settings-sensors"), kPaneSize, settingsScreen(1, QStringLiteral("en"))},
      {QStringLiteral("settings-cpu"), kPaneSize, settingsScreen(3, QStringLiteral("en"))},
      {QStringLiteral("settings-dropdown-editor-sensors"), kDropdownSheetSize, dropdownEditor(true)},
