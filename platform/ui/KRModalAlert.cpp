@@ -1,5 +1,7 @@
 #include "platform/ui/KRModalAlert.h"
 
+#include "platform/process/KRSharedStateReset.h"
+
 #include <QtWidgets/QMessageBox>
 
 #include <mutex>
@@ -42,5 +44,8 @@ void KRModalAlert::run(QWidget* parent, const Alert& alert) {
 
 void KRModalAlert::setPresenter(Presenter replacement) {
     std::lock_guard lock(presenterMutex);
+    if (!presenter && replacement) {
+        KRSharedStateReset::add([] { setPresenter(nullptr); });
+    }
     presenter = std::move(replacement);
 }
