@@ -2,10 +2,18 @@
 
 #include "tests/support/KRTestProcess.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <QtCore/QThread>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
+#include <vector>
 
 // A session bus of this test process alone. Test processes run in parallel on one shared bus,
 // so tests that count the system's fixed-name broadcasts would hear each other; made before the
@@ -18,6 +26,37 @@ public:
     KRPrivateSessionBus() : address_(processBusAddress()) {
         if (!address_.isEmpty()) {
             setenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit().constData(), 1);
+        }
+    }
+    // What the test left on the bus goes with it, as it went when the bus was the test's alone:
+    // the services the bus started on demand and any other peer still connected.
+    ~KRPrivateSessionBus() {
+        if (address_.isEmpty()) {
+            return;
+        }
+        // Asked of this daemon itself: the process may be on another bus, which others share.
+        const QString name = QStringLiteral("kelvara-private-bus-peers");
+        std::vector<pid_t> peers;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address_, name);
+            QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+            const QStringList names =
+                daemon ? daemon->registeredServiceNames().value() : QStringList();
+            for (const QString& peer : names) {
+                const uint pid =
+                    peer.startsWith(QLatin1Char(':')) ? daemon->servicePid(peer).value() : 0;
+                if (pid != 0 && pid != uint(::getpid()) && ::kill(pid_t(pid), SIGTERM) == 0) {
+                    peers.push_back(pid_t(pid));
+                }
+            }
+        }
+        QDBusConnection::disconnectFromBus(name);
+        // Gone before the next test asks for the names they held.
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && std::any_of(peers.begin(), peers.end(), [](pid_t pid) {
+            return ::kill(pid, 0) == 0;
+        })) {
+            QThread::msleep(10);
         }
     }
     KRPrivateSessionBus(const KRPrivateSessionBus&) = delete;

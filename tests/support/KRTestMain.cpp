@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 #ifdef KELVARA_TEST_GUI
 #include <QtWidgets/QApplication>
 #endif
@@ -19,13 +18,6 @@
 extern char** environ;
 
 namespace {
-
-bool withoutSessionBus = false;
-
-std::vector<KRTestProcess::SetUp>& setUps() {
-    static std::vector<KRTestProcess::SetUp> steps;
-    return steps;
-}
 
 // Empty XDG folders under the given home, so a test never reads or changes the user's settings,
 // store or simulated machine, and never sees another test's.
@@ -80,6 +72,8 @@ public:
 
     void OnTestEnd(const testing::TestInfo&) override {
         KRSharedStateReset::resetAll();
+        // The reset lets the shared QObjects go with deleteLater(); what their going touches is
+        // reset once more.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KRSharedStateReset::resetAll();
         const auto now = environment();
@@ -104,27 +98,6 @@ private:
 };
 
 } // namespace
-
-bool KRTestProcess::addSetUp(SetUp setUp) {
-    setUps().push_back(std::move(setUp));
-    return true;
-}
-
-void KRTestProcess::setUpForSeveralTests() {
-    for (const SetUp& setUp : setUps()) {
-        setUp();
-    }
-}
-
-bool KRTestProcess::runWithoutSessionBus() {
-    withoutSessionBus = true;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvara-tests-have-no-bus");
-    return true;
-}
-
-bool KRTestProcess::isWithoutSessionBus() {
-    return withoutSessionBus;
-}
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
