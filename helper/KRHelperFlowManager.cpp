@@ -11,10 +11,12 @@
 #include "helper/KRFileLoggingManager.h"
 #include "helper/KRNotificationsManager.h"
 #include "platform/power/KRLogindWakeSource.h"
+#include "platform/process/KRSharedInstance.h"
 
 KRHelperFlowManager& KRHelperFlowManager::shared() {
-    static KRHelperFlowManager instance;
-    return instance;
+    static KRSharedInstance<KRHelperFlowManager> instance(
+        [] { return std::make_shared<KRHelperFlowManager>(); });
+    return *instance.get();
 }
 
 KRHelperFlowManager::KRHelperFlowManager(Environment environment)

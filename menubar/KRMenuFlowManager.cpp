@@ -10,6 +10,7 @@
 #include "menubar/KRNotificationCenter.h"
 #include "menubar/KRSensorMenuBarController.h"
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedInstance.h"
 #include "platform/ui/KRLocalNotificationCenter.h"
 #include "platform/ui/KRNotificationBlockObserver.h"
 #include "platform/ui/KRPalette.h"
@@ -19,8 +20,9 @@
 std::shared_ptr<KRMenuFlowManager> KRMenuFlowManager::shared() {
     // Kept until the process ends, past the application object: the status items' widgets must
     // never be destroyed after it.
-    static const auto* instance = new std::shared_ptr<KRMenuFlowManager>(create(Environment()));
-    return *instance;
+    static auto* instance =
+        new KRSharedInstance<KRMenuFlowManager>([] { return create(Environment()); });
+    return instance->get();
 }
 
 std::shared_ptr<KRMenuFlowManager> KRMenuFlowManager::create(Environment environment) {

@@ -8,6 +8,7 @@
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
 #include "core/monitoring/KRFanController.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
@@ -31,11 +32,11 @@ QString textOrMissing(const QVariantMap& userInfo, const QString& key) {
 } // namespace
 
 std::shared_ptr<KRNotificationCenter> KRNotificationCenter::shared() {
-    static const std::shared_ptr<KRNotificationCenter> instance = [] {
+    static KRSharedInstance<KRNotificationCenter> instance([] {
         KRDataManager& manager = KRDataManager::shared();
         return create({manager.notificationDataStore(), manager.sensorDataStore(), nullptr, {}});
-    }();
-    return instance;
+    });
+    return instance.get();
 }
 
 std::shared_ptr<KRNotificationCenter> KRNotificationCenter::create(Dependencies dependencies) {

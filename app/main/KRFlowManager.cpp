@@ -12,6 +12,7 @@
 #include "platform/foundation/KRFileManager.h"
 #include "platform/foundation/KRLaunchServices.h"
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedInstance.h"
 #include "platform/update/KRStandardUpdaterController.h"
 
 #include <QtCore/QDir>
@@ -48,8 +49,9 @@ KRFlowManager::Paths KRFlowManager::Paths::current() {
 }
 
 KRFlowManager& KRFlowManager::shared() {
-    static KRFlowManager manager;
-    return manager;
+    static KRSharedInstance<KRFlowManager> manager(
+        [] { return std::make_shared<KRFlowManager>(); });
+    return *manager.get();
 }
 
 KRFlowManager::KRFlowManager(Environment environment)

@@ -4,6 +4,7 @@
 #include "core/data/KRLocalized.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/sensing/KRSystemDevice.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -54,8 +55,9 @@ QString diskValue(const KRDiskInfo* disk) {
 } // namespace
 
 KROverviewManager& KROverviewManager::shared() {
-    static KROverviewManager manager;
-    return manager;
+    static KRSharedInstance<KROverviewManager> manager(
+        [] { return std::shared_ptr<KROverviewManager>(new KROverviewManager()); });
+    return *manager.get();
 }
 
 std::vector<KROverviewItem> KROverviewManager::buildOverviewItems() const {

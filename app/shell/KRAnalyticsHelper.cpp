@@ -3,10 +3,12 @@
 #include "app/shell/KRCrashReportWriter.h"
 #include "app/shell/KRTelemetrySink.h"
 #include "app/shell/TelemetryBridge.h"
+#include "platform/process/KRSharedInstance.h"
 
 KRAnalyticsHelper& KRAnalyticsHelper::shared() {
-    static KRAnalyticsHelper helper;
-    return helper;
+    static KRSharedInstance<KRAnalyticsHelper> helper(
+        [] { return std::shared_ptr<KRAnalyticsHelper>(new KRAnalyticsHelper()); });
+    return *helper.get();
 }
 
 void KRAnalyticsHelper::initializeTracking(CrashReporter crashReporter) {

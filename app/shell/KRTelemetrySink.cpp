@@ -2,6 +2,7 @@
 
 #include "core/data/KRFileManagerExtension.h"
 #include "platform/foundation/KRUserDefaults.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -25,8 +26,9 @@ QString sinkPath() {
 } // namespace
 
 KRTelemetrySink& KRTelemetrySink::shared() {
-    static KRTelemetrySink sink(sinkPath());
-    return sink;
+    static KRSharedInstance<KRTelemetrySink> sink(
+        [] { return std::make_shared<KRTelemetrySink>(sinkPath()); });
+    return *sink.get();
 }
 
 KRTelemetrySink::KRTelemetrySink(const QString& path, qint64 maximumSize)

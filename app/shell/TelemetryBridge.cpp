@@ -1,10 +1,12 @@
 #include "app/shell/TelemetryBridge.h"
 
 #include "app/shell/KRTelemetrySink.h"
+#include "platform/process/KRSharedInstance.h"
 
 TelemetryBridge& TelemetryBridge::shared() {
-    static TelemetryBridge bridge;
-    return bridge;
+    static KRSharedInstance<TelemetryBridge> bridge(
+        [] { return std::shared_ptr<TelemetryBridge>(new TelemetryBridge()); });
+    return *bridge.get();
 }
 
 void TelemetryBridge::setupWithAppID(const QString& appID) {

@@ -12,6 +12,7 @@
 #include "core/data/KRSettingsDataStore.h"
 #include "core/sensing/KRSensorReader.h"
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -46,7 +47,9 @@ unsigned KRDataManager::appMode() {
 }
 
 void KRDataManager::setAppMode(unsigned mode) {
-    currentAppMode.store(mode, std::memory_order_relaxed);
+    if (currentAppMode.exchange(mode, std::memory_order_relaxed) == 0 && mode != 0) {
+        KRSharedStateReset::add([] { currentAppMode.store(0, std::memory_order_relaxed); });
+    }
 }
 
 void KRDataManager::setupWithAppMode(unsigned mode) {
@@ -57,8 +60,9 @@ KRDataManager& KRDataManager::shared() {
     if (buildingShared) {
         qFatal("KRDataManager::shared() was called while the data manager was being built");
     }
-    static KRDataManager instance;
-    return instance;
+    static KRSharedInstance<KRDataManager> instance(
+        [] { return std::shared_ptr<KRDataManager>(new KRDataManager()); });
+    return *instance.get();
 }
 
 KRDataManager::KRDataManager() {

@@ -29,7 +29,7 @@ enum KRAppMode : unsigned {
 // The one entry point of every process to the shared data. The class-level app mode is 0 until
 // the process declares its role with setupWithAppMode(), which it does before the first use of
 // shared(). The instance owns the shared preferences, the object-store stack and the data stores,
-// and lives until the process ends.
+// and lives until the process ends (the tests replace it between tests).
 class KRDataManager {
 public:
     static unsigned appMode();
@@ -42,6 +42,7 @@ public:
 
     KRDataManager(const KRDataManager&) = delete;
     KRDataManager& operator=(const KRDataManager&) = delete;
+    ~KRDataManager();
 
     const std::shared_ptr<KRPrefData>& prefData() const { return prefData_; }
     // Also keeps the object-store stack, through which every other user reaches it.
@@ -94,7 +95,6 @@ public:
 
 private:
     KRDataManager();
-    ~KRDataManager();
 
     KRWeakList<KRDataManagerDelegate> delegates_;
     std::shared_ptr<KRPrefData> prefData_;

@@ -2,6 +2,7 @@
 
 #include "core/data/KRStringsTable.h"
 #include "platform/foundation/KRBundle.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -164,6 +165,19 @@ State& state() {
     return instance;
 }
 
+// Called under the lock once the state holds something: the tests' reset empties it again, as
+// the next test may choose other resources or another language.
+void addStateReset() {
+    if (state().source || !state().tables.empty()) {
+        return;
+    }
+    KRSharedStateReset::add([] {
+        std::lock_guard lock(state().mutex);
+        state().source = nullptr;
+        state().tables.clear();
+    });
+}
+
 std::shared_ptr<const KRStringsTable> tableForLanguage(const QString& code) {
     if (!KRLocalized::isLanguage(code)) {
         return nullptr;
@@ -189,6 +203,7 @@ std::shared_ptr<const KRStringsTable> tableForLanguage(const QString& code) {
         }
         loaded = std::move(table);
     }
+    addStateReset();
     s.tables.emplace(path, loaded);
     return loaded;
 }
@@ -338,5 +353,6 @@ QStringList KRLocalized::systemLanguages() {
 void KRLocalized::setLanguageSource(LanguageSource source) {
     auto shared = source ? std::make_shared<const LanguageSource>(std::move(source)) : nullptr;
     std::lock_guard lock(state().mutex);
+    addStateReset();
     state().source = std::move(shared);
 }

@@ -3,23 +3,33 @@
 #include "core/data/KRNotificationUtils.h"
 #include "platform/appearance/KRAppearanceSetting.h"
 #include "platform/foundation/KRUserDefaults.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 
 #include <mutex>
 
 KRThemeManager& KRThemeManager::shared() {
-    static KRThemeManager* instance = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    // Never destroyed in the applications; the tests' reset lets it go with the posted deletes.
+    static std::mutex mutex;
+    static QPointer<KRThemeManager> instance;
+    std::lock_guard lock(mutex);
+    if (!instance) {
         instance = new KRThemeManager();
+        KRSharedStateReset::add([] {
+            std::lock_guard lock(mutex);
+            if (instance) {
+                std::exchange(instance, nullptr)->deleteLater();
+            }
+        });
         if (auto* app = QCoreApplication::instance()) {
             instance->moveToThread(app->thread());
         }
         // Any change of the desktop's colour scheme, whoever made it.
         QObject::connect(&KRAppearanceSetting::shared(), &KRAppearanceSetting::colorSchemeChanged,
                          instance, &KRThemeManager::handleInterfaceThemeChangedNotification);
-    });
+    }
     return *instance;
 }
 

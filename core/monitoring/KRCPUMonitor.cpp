@@ -7,6 +7,7 @@
 #include "core/sensing/KRCPULoadReader.h"
 #include "core/sensing/KRCPUProcessReader.h"
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <algorithm>
 
@@ -27,13 +28,13 @@ template <typename Reader> void KRCPUMonitor::Channel<Reader>::read() {
 }
 
 std::shared_ptr<KRCPUMonitor> KRCPUMonitor::shared() {
-    static const std::shared_ptr<KRCPUMonitor> instance = [] {
+    static KRSharedInstance<KRCPUMonitor> instance([] {
         KRDataManager& manager = KRDataManager::shared();
         return create({manager.cpuDataStore(), manager.settingsDataStore(),
                        std::make_shared<KRCPULoadReader>(), std::make_shared<KRCPUProcessReader>(),
                        std::make_shared<KRCPUAverageReader>(), nullptr});
-    }();
-    return instance;
+    });
+    return instance.get();
 }
 
 std::shared_ptr<KRCPUMonitor> KRCPUMonitor::create(Dependencies dependencies) {

@@ -14,6 +14,7 @@
 #include "core/sensing/KRSensorWriter.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/iokit/KRSMCKey.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +42,12 @@ bool reaches(const KRSensorEntity& sensor, double threshold) {
 } // namespace
 
 std::shared_ptr<KRFanController> KRFanController::shared() {
-    static const std::shared_ptr<KRFanController> instance = [] {
+    static KRSharedInstance<KRFanController> instance([] {
         KRDataManager& manager = KRDataManager::shared();
         return create({manager.sensorDataStore(), manager.settingsDataStore(),
                        KRSensorMonitor::shared(), nullptr, nullptr, nullptr, nullptr});
-    }();
-    return instance;
+    });
+    return instance.get();
 }
 
 std::shared_ptr<KRFanController> KRFanController::create(Dependencies dependencies) {

@@ -1,8 +1,11 @@
 #include "core/monitoring/KRPowerMonitor.h"
 
+#include "platform/process/KRSharedInstance.h"
+
 std::shared_ptr<KRPowerMonitor> KRPowerMonitor::shared() {
-    static const auto monitor = std::make_shared<KRPowerMonitor>();
-    return monitor;
+    static KRSharedInstance<KRPowerMonitor> monitor(
+        [] { return std::make_shared<KRPowerMonitor>(); });
+    return monitor.get();
 }
 
 KRPowerMonitor::KRPowerMonitor(KRPowerSourceList sources) : sources_(std::move(sources)) {}

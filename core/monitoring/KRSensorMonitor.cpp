@@ -8,6 +8,7 @@
 #include "core/data/KRUtils.h"
 #include "core/monitoring/KRSensorMonitorDelegate.h"
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QHash>
 
@@ -49,12 +50,12 @@ double cutOff(const QDateTime& now, quint32 timeRange) {
 } // namespace
 
 std::shared_ptr<KRSensorMonitor> KRSensorMonitor::shared() {
-    static const std::shared_ptr<KRSensorMonitor> instance = [] {
+    static KRSharedInstance<KRSensorMonitor> instance([] {
         KRDataManager& manager = KRDataManager::shared();
         return create({manager.sensorDataStore(), manager.settingsDataStore(),
                        KRSensorReader::create(), nullptr});
-    }();
-    return instance;
+    });
+    return instance.get();
 }
 
 std::shared_ptr<KRSensorMonitor> KRSensorMonitor::create(Dependencies dependencies) {

@@ -11,6 +11,7 @@
 #include "platform/host/KRPowerSupply.h"
 #include "platform/host/KRProcessorRegistry.h"
 #include "platform/host/KRSystemReport.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
@@ -106,8 +107,9 @@ QString memoryText(std::int64_t bytes) {
 } // namespace
 
 KRSystemDevice& KRSystemDevice::device() {
-    static KRSystemDevice shared(KRHostSource::current());
-    return shared;
+    static KRSharedInstance<KRSystemDevice> shared(
+        [] { return std::make_shared<KRSystemDevice>(KRHostSource::current()); });
+    return *shared.get();
 }
 
 KRSystemDevice::KRSystemDevice(KRHostSource source) : source_(source), sysctl_(std::move(source)) {

@@ -5,6 +5,7 @@
 #include "platform/iokit/KRSMCUserClient.h"
 #include "platform/iokit/KRSMCValueCodec.h"
 #include "platform/iokit/SMCRequest.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <cstdio>
 #include <cstring>
@@ -148,6 +149,13 @@ kern_return_t SMCGetKeyInfo(std::uint32_t key, SMCKeyInfo& keyInfo) {
     keyInfo.dataSize = output.keyInfo.dataSize;
     keyInfo.dataType = output.keyInfo.dataType;
     keyInfo.attributes = output.keyInfo.attributes;
+    if (g_keyInfoCacheCount == 0) {
+        // The tests' reset empties the cache: the next test may simulate another Mac.
+        KRSharedStateReset::add([] {
+            std::lock_guard lock(g_keyInfoLock);
+            g_keyInfoCacheCount = 0;
+        });
+    }
     if (g_keyInfoCacheCount < SMCKeyInfoCacheCapacity) {
         g_keyInfoCache[g_keyInfoCacheCount] = {key, keyInfo};
         if (free) {

@@ -1,6 +1,8 @@
 #include "platform/appearance/KRAppearanceSetting.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -24,10 +26,18 @@ QVariant unwrap(QVariant value) {
 } // namespace
 
 KRAppearanceSetting& KRAppearanceSetting::shared() {
-    static KRAppearanceSetting* instance = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    // Never destroyed in the applications; the tests' reset lets it go with the posted deletes.
+    static std::mutex mutex;
+    static QPointer<KRAppearanceSetting> instance;
+    std::lock_guard lock(mutex);
+    if (!instance) {
         instance = new KRAppearanceSetting();
+        KRSharedStateReset::add([] {
+            std::lock_guard lock(mutex);
+            if (instance) {
+                std::exchange(instance, nullptr)->deleteLater();
+            }
+        });
         if (auto* app = QCoreApplication::instance()) {
             instance->moveToThread(app->thread());
         }
@@ -39,7 +49,7 @@ KRAppearanceSetting& KRAppearanceSetting::shared() {
             std::fprintf(stderr, "Kelvara: cannot follow the desktop's appearance setting\n");
         }
         instance->reload();
-    });
+    }
     return *instance;
 }
 

@@ -1,12 +1,14 @@
 #include "platform/foundation/KRAppleEventManager.h"
 
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <vector>
 
 KRAppleEventManager& KRAppleEventManager::shared() {
-    static KRAppleEventManager manager;
-    return manager;
+    static KRSharedInstance<KRAppleEventManager> manager(
+        [] { return std::make_shared<KRAppleEventManager>(); });
+    return *manager.get();
 }
 
 void KRAppleEventManager::setEventHandler(const QString& eventClass, const QString& eventID,

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/KRDBusVariant.h"
 #include "platform/foundation/KRMainQueue.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -34,6 +35,12 @@ KRDistributedNotificationCenter& KRDistributedNotificationCenter::defaultCenter(
             center->setParent(app);
         }
         centerInstance = center;
+        KRSharedStateReset::add([] {
+            std::lock_guard lock(centerMutex);
+            if (centerInstance) {
+                std::exchange(centerInstance, nullptr)->deleteLater();
+            }
+        });
     }
     return *centerInstance;
 }

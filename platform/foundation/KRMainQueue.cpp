@@ -1,10 +1,14 @@
 #include "platform/foundation/KRMainQueue.h"
 
+#include "platform/process/KRSharedStateReset.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -22,6 +26,30 @@ void runGuarded(const KRMainQueue::Block& block) {
     }
 }
 
+// What was posted before the tests' reset is dropped, as a fresh process has nothing pending;
+// a delayed block still on its timer is dropped when the timer comes due.
+std::atomic<unsigned> generation{0};
+std::atomic<bool> resetAdded{false};
+
+unsigned currentGeneration() {
+    if (!resetAdded.exchange(true)) {
+        KRSharedStateReset::add([] {
+            generation.fetch_add(1);
+            resetAdded = false;
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
+            }
+        });
+    }
+    return generation.load();
+}
+
+void runPosted(unsigned posted, const KRMainQueue::Block& block) {
+    if (posted == generation.load()) {
+        runGuarded(block);
+    }
+}
+
 } // namespace
 
 void KRMainQueue::async(Block block) {
@@ -30,14 +58,15 @@ void KRMainQueue::async(Block block) {
         return;
     }
     QMetaObject::invokeMethod(
-        app, [block = std::move(block)] { runGuarded(block); }, Qt::QueuedConnection);
+        app, [posted = currentGeneration(), block = std::move(block)] { runPosted(posted, block); },
+        Qt::QueuedConnection);
 }
 
 void KRMainQueue::asyncAfter(std::chrono::milliseconds delay, Block block) {
     // The timer is started on the main thread, which owns an event loop.
-    async([delay, block = std::move(block)]() mutable {
+    async([delay, posted = currentGeneration(), block = std::move(block)]() mutable {
         QTimer::singleShot(delay, QCoreApplication::instance(),
-                           [block = std::move(block)] { runGuarded(block); });
+                           [posted, block = std::move(block)] { runPosted(posted, block); });
     });
 }
 

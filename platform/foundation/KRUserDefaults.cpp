@@ -3,6 +3,7 @@
 #include "platform/files/KRJSONNesting.h"
 #include "platform/files/KRRegularFile.h"
 #include "platform/foundation/KRBundle.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -268,11 +269,12 @@ bool KRUserDefaults::FileIdentity::operator==(const FileIdentity& other) const {
 }
 
 KRUserDefaults& KRUserDefaults::standardUserDefaults() {
-    static KRUserDefaults domain([] {
+    static KRSharedInstance<KRUserDefaults> domain([] {
         const QString identifier = KRBundle::mainBundle().bundleIdentifier();
-        return identifier.isEmpty() ? QCoreApplication::applicationName() : identifier;
-    }());
-    return domain;
+        return std::make_shared<KRUserDefaults>(
+            identifier.isEmpty() ? QCoreApplication::applicationName() : identifier);
+    });
+    return *domain.get();
 }
 
 QString KRUserDefaults::directory() {

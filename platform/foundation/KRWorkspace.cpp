@@ -3,6 +3,7 @@
 #include "platform/foundation/KRApplicationIdentity.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/foundation/KRUserDefaults.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -22,8 +23,10 @@ namespace {
 
 // Where each application last ran from, by bundle identifier.
 KRUserDefaults& registry() {
-    static KRUserDefaults suite(QStringLiteral("com.quellar.caldrix.applications"));
-    return suite;
+    static KRSharedInstance<KRUserDefaults> suite([] {
+        return std::make_shared<KRUserDefaults>(QStringLiteral("com.quellar.caldrix.applications"));
+    });
+    return *suite.get();
 }
 
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");

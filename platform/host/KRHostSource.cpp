@@ -3,6 +3,7 @@
 #include "platform/iokit/KRAppleSMCDriver.h"
 #include "platform/iokit/KRMachineProfile.h"
 #include "platform/iokit/KRSysfsAccess.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <QtCore/QJsonDocument>
 
@@ -33,8 +34,10 @@ KRHostSource::KRHostSource(QString root, std::shared_ptr<const KRMachineIdentity
 }
 
 const KRHostSource& KRHostSource::current() {
-    static const KRHostSource source(QStringLiteral("/"), simulatedIdentity());
-    return source;
+    static KRSharedInstance<const KRHostSource> source([] {
+        return std::make_shared<const KRHostSource>(QStringLiteral("/"), simulatedIdentity());
+    });
+    return *source.get();
 }
 
 QString KRHostSource::path(const QString& absolute) const {

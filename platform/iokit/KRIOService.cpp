@@ -5,6 +5,7 @@
 #include "platform/iokit/KRSMCUserClient.h"
 #include "platform/iokit/KRSimulatedSMC.h"
 #include "platform/iokit/SMCRequest.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <cstdio>
 #include <mutex>
@@ -16,6 +17,7 @@ std::mutex deviceMutex;
 std::shared_ptr<KRSMCDevice> standIn;
 std::shared_ptr<KRSMCDevice> machineDevice;
 bool machineDeviceMade = false;
+bool resetAdded = false;
 
 // The Linux driver where the machine has one, else the simulated Mac of the chosen profile.
 std::shared_ptr<KRSMCDevice> makeMachineDevice() {
@@ -32,12 +34,30 @@ std::shared_ptr<KRSMCDevice> makeMachineDevice() {
     return std::make_shared<KRSimulatedSMC>(profile);
 }
 
+// The tests' reset forgets the stand-in and the machine's device, so the next use opens the
+// simulated Mac the test chose. Called under the lock.
+void addDeviceReset() {
+    if (resetAdded) {
+        return;
+    }
+    resetAdded = true;
+    KRSharedStateReset::add([] {
+        std::shared_ptr<KRSMCDevice> gone[2];
+        std::lock_guard lock(deviceMutex);
+        gone[0].swap(standIn);
+        gone[1].swap(machineDevice);
+        machineDeviceMade = false;
+        resetAdded = false;
+    });
+}
+
 } // namespace
 
 KRIOService::KRIOService(std::shared_ptr<KRSMCDevice> device) : device_(std::move(device)) {}
 
 void KRIOService::setSMCDevice(std::shared_ptr<KRSMCDevice> device) {
     std::lock_guard lock(deviceMutex);
+    addDeviceReset();
     standIn = std::move(device);
 }
 
@@ -49,6 +69,7 @@ std::shared_ptr<KRSMCDevice> KRIOService::smcDevice() {
     if (!machineDeviceMade) {
         machineDevice = makeMachineDevice();
         machineDeviceMade = true;
+        addDeviceReset();
     }
     return machineDevice;
 }

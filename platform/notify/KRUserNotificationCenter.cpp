@@ -1,6 +1,7 @@
 #include "platform/notify/KRUserNotificationCenter.h"
 
 #include "platform/foundation/KRBundle.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -78,6 +79,12 @@ KRUserNotificationCenter& KRUserNotificationCenter::current() {
             center->setParent(app);
         }
         centerInstance = center;
+        KRSharedStateReset::add([] {
+            std::lock_guard lock(centerMutex);
+            if (centerInstance) {
+                std::exchange(centerInstance, nullptr)->deleteLater();
+            }
+        });
     }
     return *centerInstance;
 }

@@ -1,6 +1,7 @@
 #include "platform/security/KRPrivilegedRunner.h"
 
 #include "platform/foundation/KRTask.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <chrono>
 #include <mutex>
@@ -35,5 +36,8 @@ std::shared_ptr<KRPrivilegedRunner> KRPrivilegedRunner::current() {
 
 void KRPrivilegedRunner::setCurrent(std::shared_ptr<KRPrivilegedRunner> runner) {
     std::lock_guard lock(runnerMutex);
+    if (!standIn && runner) {
+        KRSharedStateReset::add([] { setCurrent(nullptr); });
+    }
     standIn = std::move(runner);
 }

@@ -1,12 +1,14 @@
 #include "platform/ui/KRLocalNotificationCenter.h"
+#include "platform/process/KRSharedInstance.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
 KRLocalNotificationCenter& KRLocalNotificationCenter::defaultCenter() {
-    static KRLocalNotificationCenter center;
-    return center;
+    static KRSharedInstance<KRLocalNotificationCenter> center(
+        [] { return std::make_shared<KRLocalNotificationCenter>(); });
+    return *center.get();
 }
 
 KRLocalNotificationCenter::Token KRLocalNotificationCenter::addObserver(const QString& name,

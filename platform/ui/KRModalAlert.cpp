@@ -1,5 +1,7 @@
 #include "platform/ui/KRModalAlert.h"
 
+#include "platform/process/KRSharedStateReset.h"
+
 #include <QtWidgets/QMessageBox>
 
 #include <mutex>
@@ -47,5 +49,8 @@ std::unique_ptr<QMessageBox> KRModalAlert::messageBox(QWidget* parent, const Ale
 
 void KRModalAlert::setPresenter(Presenter replacement) {
     std::lock_guard lock(presenterMutex);
+    if (!presenter && replacement) {
+        KRSharedStateReset::add([] { setPresenter(nullptr); });
+    }
     presenter = std::move(replacement);
 }

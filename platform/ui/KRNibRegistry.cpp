@@ -1,5 +1,8 @@
 #include "platform/ui/KRNibRegistry.h"
 
+#include "platform/process/KRSharedStateReset.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QVBoxLayout>
 
 KRNibRegistry& KRNibRegistry::shared() {
@@ -9,12 +12,14 @@ KRNibRegistry& KRNibRegistry::shared() {
 
 bool KRNibRegistry::registerNib(const QString& name, NibBuilder builder) {
     std::lock_guard lock(mutex_);
+    keepStateBeforeChange();
     nibs_.insert(name, std::move(builder));
     return true;
 }
 
 void KRNibRegistry::unregisterNib(const QString& name) {
     std::lock_guard lock(mutex_);
+    keepStateBeforeChange();
     nibs_.remove(name);
 }
 
@@ -30,7 +35,25 @@ bool KRNibRegistry::usesMenuVariants() const {
 
 void KRNibRegistry::setUsesMenuVariants(bool usesMenuVariants) {
     std::lock_guard lock(mutex_);
+    keepStateBeforeChange();
     usesMenuVariants_ = usesMenuVariants;
+}
+
+void KRNibRegistry::keepStateBeforeChange() {
+    // What the classes registered while the program was loaded stays; a change once the
+    // application object exists is the running process's, and the tests' reset undoes it.
+    if (changedSinceLoad_ || !QCoreApplication::instance()) {
+        return;
+    }
+    changedSinceLoad_ = true;
+    KRSharedStateReset::add(
+        [this, nibs = nibs_, storyboards = storyboards_, usesMenuVariants = usesMenuVariants_] {
+            std::lock_guard lock(mutex_);
+            nibs_ = nibs;
+            storyboards_ = storyboards;
+            usesMenuVariants_ = usesMenuVariants;
+            changedSinceLoad_ = false;
+        });
 }
 
 QString KRNibRegistry::menuVariantName(const QString& className) {
@@ -82,6 +105,7 @@ QString KRNibRegistry::storyboardKey(const QString& storyboard, const QString& i
 bool KRNibRegistry::registerStoryboard(const QString& storyboard, const QString& identifier,
                                        StoryboardBuilder builder) {
     std::lock_guard lock(mutex_);
+    keepStateBeforeChange();
     storyboards_.insert(storyboardKey(storyboard, identifier), std::move(builder));
     return true;
 }

@@ -60,9 +60,11 @@ public:
 private:
     KRNibRegistry() = default;
     static QString storyboardKey(const QString& storyboard, const QString& identifier);
+    void keepStateBeforeChange();
 
     mutable std::mutex mutex_;
     QHash<QString, NibBuilder> nibs_;
     QHash<QString, StoryboardBuilder> storyboards_;
     bool usesMenuVariants_ = false;
+    bool changedSinceLoad_ = false;
 };

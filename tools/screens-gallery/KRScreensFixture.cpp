@@ -8,12 +8,14 @@
 #include "core/sensing/KRSensorReader.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/iokit/KRMachineProfile.h"
+#include "platform/process/KRSharedStateReset.h"
 
 #include <QtCore/QDeadlineTimer>
 
 #include <algorithm>
 
 #include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -26,11 +28,24 @@ constexpr int kSamplesBeforeRestart = 30;
 } // namespace
 
 KRScreensFixture* KRScreensFixture::shared(int samples, QString* error) {
+    static std::mutex mutex;
+    static bool built = false;
     static QString failure;
-    static const std::unique_ptr<KRScreensFixture> instance = [&] {
+    static std::unique_ptr<KRScreensFixture> instance;
+    std::lock_guard lock(mutex);
+    if (!built) {
+        built = true;
         std::unique_ptr<KRScreensFixture> fixture(new KRScreensFixture);
-        return fixture->build(samples, &failure) ? std::move(fixture) : nullptr;
-    }();
+        instance = fixture->build(samples, &failure) ? std::move(fixture) : nullptr;
+        // The tests' reset drops it with the data manager it was built in.
+        KRSharedStateReset::add([] {
+            std::unique_ptr<KRScreensFixture> gone;
+            std::lock_guard lock(mutex);
+            gone.swap(instance);
+            failure.clear();
+            built = false;
+        });
+    }
     if (!instance && error) {
         *error = failure;
     }
