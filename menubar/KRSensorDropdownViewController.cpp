@@ -264,18 +264,21 @@ void KRSensorDropdownViewController::fanControlViewModeButtonTapped(QComboBox* p
         handleFireDeepLink(kRequestPrivilegePermissionURL);
         return;
     }
-    changeModeForItem(popUpButton ? popUpButton->currentIndex()
-                                  : KRFanControlView::kSystemItemIndex);
+    const auto choice =
+        popUpButton ? KRFanControlView::modeChoiceForItem(*popUpButton, popUpButton->currentIndex())
+                    : KRFanControlView::ModeChoice{};
+    if (choice) {
+        changeMode(*choice);
+    }
 }
 
-void KRSensorDropdownViewController::changeModeForItem(int index) {
-    const auto fanSets = fanControlViewModel_->fanSets();
-    if (index == KRFanControlView::kSystemItemIndex) {
+void KRSensorDropdownViewController::changeMode(const KRFanControlView::ModeChoice& choice) {
+    if (choice.mode == KRSensorDataStore::FanControlSystem) {
         fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlSystem, nullptr);
         dependencies_.logEvent(QStringLiteral("[FanControl] Change System Mode"), {});
         return;
     }
-    if (index == KRFanControlView::autoBoostItemIndex(fanSets.size())) {
+    if (choice.mode == KRSensorDataStore::FanControlAuto) {
         if (!fanControlViewModel_->fanConditions().isEmpty()) {
             fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlAuto, nullptr);
         } else {
@@ -287,8 +290,7 @@ void KRSensorDropdownViewController::changeModeForItem(int index) {
         dependencies_.logEvent(QStringLiteral("[FanControl] Change AutoBoost Mode"), {});
         return;
     }
-    fanControlViewModel_->changeFanControlMode(
-        KRSensorDataStore::FanControlManual, KRFanControlView::fanSetForItemIndex(index, fanSets));
+    fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlManual, choice.fanSet);
     dependencies_.logEvent(QStringLiteral("[FanControl] Change Manual Mode"), {});
 }
 

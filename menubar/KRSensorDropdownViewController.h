@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/KRFanControlView.h"
 #include "app/screens/KRFanControlViewDelegate.h"
 #include "app/screens/KRFanControlViewModel.h"
 #include "app/screens/KRSensorListViewDelegate.h"
@@ -94,8 +95,8 @@ public:
     fanControlViewDidChangeFanSpeedWithPercent(double fraction,
                                                const std::shared_ptr<KRSensorEntity>& fan) override;
 
-    // The mode chosen in the pop-up at the index.
-    void changeModeForItem(int index);
+    // The mode chosen in the pop-up.
+    void changeMode(const KRFanControlView::ModeChoice& choice);
     // The main application gets the link; then both panels close.
     void handleFireDeepLink(const QString& url);
 

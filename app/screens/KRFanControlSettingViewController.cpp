@@ -641,5 +641,8 @@ void KRFanControlSettingViewController::cancelButtonTapped() {
         focused->clearFocus();
     }
     viewModel_->resetChanges();
+    if (const auto listener = delegate()) {
+        listener->fanControlSettingViewControllerDidCancel(this);
+    }
     KRSheet::dismiss(*this);
 }
