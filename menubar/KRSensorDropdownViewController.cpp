@@ -153,9 +153,26 @@ void KRSensorDropdownViewController::updateUI() {
     if (!sensorMenuViewModel_) {
         return;
     }
-    // The rows the detail stands beside are made again.
-    closeDetailPopover();
+    const bool detailShown = detailPopover_->isShown();
     reloadAndFitCollectionView();
+    // The rows are made again: the detail moves beside its sensor's new row, and closes only
+    // when the sensor has none.
+    if (detailShown) {
+        showDetailPopoverBesideSelectedSensor();
+    }
+}
+
+void KRSensorDropdownViewController::showDetailPopoverBesideSelectedSensor() {
+    for (QWidget* item : collectionView()->items()) {
+        if (auto* list = qobject_cast<KRSensorListCell*>(item)) {
+            const QRectF rect = list->listView()->rectForSensor(selectedSensor_);
+            if (!rect.isEmpty()) {
+                showDetailPopoverAtRect(rect, list->listView());
+                return;
+            }
+        }
+    }
+    closeDetailPopover();
 }
 
 std::unique_ptr<QWidget> KRSensorDropdownViewController::itemForIndex(KRCollectionView&,

@@ -75,7 +75,7 @@ public:
     // The enabled sections that have something to show, in order; shown at the next redraw.
     void reloadData();
     void setupUI() override;
-    // Every section made again, and the column sized for them.
+    // Every section made again, and the column sized for them; an open detail follows its row.
     void updateUI() override;
 
     std::unique_ptr<QWidget> itemForIndex(KRCollectionView& collectionView,
@@ -107,6 +107,8 @@ public:
 
     void closeDetailPopover();
     void showDetailPopoverAtRect(const QRectF& rect, QWidget* view);
+    // Beside the selected sensor's row in the lists; closed when no list shows it.
+    void showDetailPopoverBesideSelectedSensor();
 
 protected:
     void viewDidLoad() override;
