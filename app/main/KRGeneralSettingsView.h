@@ -30,6 +30,10 @@ public:
     static inline const QString kMakerURL = QStringLiteral("https://www.orvenlab.example");
     static inline const QString kSupportEmail = QStringLiteral("support@orvenlab.example");
     static inline const QString kMailProgram = QStringLiteral("xdg-email");
+    static inline const QString kOpenProgram = QStringLiteral("xdg-open");
+
+    // Whether a program ran and succeeded; when not, why, in words for the user.
+    using Finished = std::function<void(bool succeeded, const QString& reason)>;
 
     // What the pane does to the world; each unset member does the real thing.
     struct Environment {
@@ -45,11 +49,11 @@ public:
         std::function<bool(const QString& bundleIdentifier)> isAppRunning;
         std::function<void()> clearData;
         std::function<void()> quit;
-        std::function<bool(const QUrl& url)> openURL;
-        // Runs the program with the arguments, never through a shell; finished tells whether it
-        // ran and succeeded.
-        std::function<void(const QString& program, const QStringList& arguments,
-                           std::function<void(bool succeeded)> finished)>
+        // Through the desktop's opener, run as runProgram runs it.
+        std::function<void(const QUrl& url, Finished finished)> openURL;
+        // Runs the program with the arguments, never through a shell, its standard error kept
+        // for the reason of a failure rather than shown on the terminal.
+        std::function<void(const QString& program, const QStringList& arguments, Finished finished)>
             runProgram;
     };
 
@@ -97,13 +101,15 @@ public:
     // (forced when they do not end when asked), and only when neither runs any more, every store
     // is cleared and the application quits. One that still runs stops the reset with an alert.
     void resetData();
+    // The feedback e-mail in the mail program, else as a mail link; an alert when neither opens.
     void sendFeedback();
 
     // The languages the pop-up offers, in their order: codes without a name are left out.
     static QList<LanguageChoice>
     languageChoices(const QStringList& codes, const std::function<QString(const QString&)>& name);
     static FeedbackMail feedbackMail(const QString& version, const QString& build,
-                                     const QString& model, const QString& systemVersion);
+                                     const QString& model, const QString& systemName,
+                                     const QString& systemVersion);
     static QStringList mailArguments(const FeedbackMail& mail, const QString& attachment);
     // The same e-mail without the attachment.
     static QUrl mailtoURL(const FeedbackMail& mail);
@@ -111,6 +117,9 @@ public:
 private:
     static QWidget* loadNib(KRGeneralSettingsView& owner);
     void openAtLoginChanged(bool openAtLogin);
+    // The page in the browser; a failure is said in an alert.
+    void openURL(const QUrl& url);
+    void showFailure(const QString& message, const QString& reason);
     // The window's content as a PNG file for the feedback; null when it cannot be written.
     QString writeScreenshot() const;
 
