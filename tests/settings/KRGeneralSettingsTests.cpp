@@ -7,6 +7,7 @@
 #include "core/data/KRAppLauncher.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFileManagerExtension.h"
+#include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/sensing/KRSystemDevice.h"
@@ -83,6 +84,10 @@ struct World {
     QList<QUrl> urls;
     QList<QStringList> programs;
 };
+
+QString openFailed(const QString& what) {
+    return KRLocalized::format(QStringLiteral("open-failed-alert-title"), {what});
+}
 
 class KRGeneralSettingsViewTest : public testing::Test {
 protected:
@@ -277,7 +282,8 @@ TEST_F(KRGeneralSettingsViewTest, FeedbackGoesToTheMailerWithTheWindowAndFallsBa
     world.browserWorks = false;
     pane->sendFeedback();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].messageText, QStringLiteral("The feedback e-mail could not be written."));
+    EXPECT_EQ(alerts[0].messageText,
+              KRLocalized::string(QStringLiteral("feedback-failed-alert-title")));
     EXPECT_EQ(alerts[0].informativeText, QStringLiteral("no browser"));
 
     const KRGeneralSettingsView::FeedbackMail mail = KRGeneralSettingsView::feedbackMail(
@@ -304,11 +310,9 @@ TEST_F(KRGeneralSettingsViewTest, TheInformationRowsOpenTheirPagesAndCheckForUpd
     pane->orvenButton()->click();
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[0].style, KRModalAlert::Style::Warning);
-    EXPECT_EQ(alerts[0].messageText,
-              KRGeneralSettingsView::kSupportURL + QStringLiteral(" could not be opened."));
+    EXPECT_EQ(alerts[0].messageText, openFailed(KRGeneralSettingsView::kSupportURL));
     EXPECT_EQ(alerts[0].informativeText, QStringLiteral("no browser"));
-    EXPECT_EQ(alerts[1].messageText,
-              KRGeneralSettingsView::kMakerURL + QStringLiteral(" could not be opened."));
+    EXPECT_EQ(alerts[1].messageText, openFailed(KRGeneralSettingsView::kMakerURL));
     pane->checkUpdatesView()->disclosureButton()->click();
     EXPECT_EQ(world.calls, QStringList{"check with sender"});
     EXPECT_TRUE(pane->updaterController());
@@ -330,7 +334,8 @@ TEST_F(KRGeneralSettingsViewTest, TheDesktopOpenersFailureIsSaidInTheAlertNotOnT
     pane->orvenButton()->click();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].informativeText,
-              QStringLiteral("None of these programs is installed: xdg-open."));
+              KRLocalized::format(QStringLiteral("program-missing-alert-message"),
+                                  {QStringLiteral("xdg-open")}));
 
     // One that fails: what it wrote to its standard error is the reason.
     QFile opener(bin.filePath("xdg-open"));
@@ -343,8 +348,7 @@ TEST_F(KRGeneralSettingsViewTest, TheDesktopOpenersFailureIsSaidInTheAlertNotOnT
     const bool said = krWaitUntil([&] { return alerts.size() == 2; });
     qputenv("PATH", path);
     ASSERT_TRUE(said);
-    EXPECT_EQ(alerts[1].messageText,
-              KRGeneralSettingsView::kSupportURL + QStringLiteral(" could not be opened."));
+    EXPECT_EQ(alerts[1].messageText, openFailed(KRGeneralSettingsView::kSupportURL));
     EXPECT_EQ(alerts[1].informativeText,
               QStringLiteral("xdg-open: no method available for opening '%1'")
                   .arg(KRGeneralSettingsView::kSupportURL));
