@@ -153,9 +153,26 @@ void KRSensorDropdownViewController::updateUI() {
     if (!sensorMenuViewModel_) {
         return;
     }
-    // The rows the detail stands beside are made again.
-    closeDetailPopover();
+    const bool detailShown = detailPopover_->isShown();
     reloadAndFitCollectionView();
+    // The rows are made again: the detail moves beside its sensor's new row, and closes only
+    // when the sensor has none.
+    if (detailShown) {
+        showDetailPopoverBesideSelectedSensor();
+    }
+}
+
+void KRSensorDropdownViewController::showDetailPopoverBesideSelectedSensor() {
+    for (QWidget* item : collectionView()->items()) {
+        if (auto* list = qobject_cast<KRSensorListCell*>(item)) {
+            const QRectF rect = list->listView()->rectForSensor(selectedSensor_);
+            if (!rect.isEmpty()) {
+                showDetailPopoverAtRect(rect, list->listView());
+                return;
+            }
+        }
+    }
+    closeDetailPopover();
 }
 
 std::unique_ptr<QWidget> KRSensorDropdownViewController::itemForIndex(KRCollectionView&,
@@ -264,18 +281,21 @@ void KRSensorDropdownViewController::fanControlViewModeButtonTapped(QComboBox* p
         handleFireDeepLink(kRequestPrivilegePermissionURL);
         return;
     }
-    changeModeForItem(popUpButton ? popUpButton->currentIndex()
-                                  : KRFanControlView::kSystemItemIndex);
+    const auto choice =
+        popUpButton ? KRFanControlView::modeChoiceForItem(*popUpButton, popUpButton->currentIndex())
+                    : KRFanControlView::ModeChoice{};
+    if (choice) {
+        changeMode(*choice);
+    }
 }
 
-void KRSensorDropdownViewController::changeModeForItem(int index) {
-    const auto fanSets = fanControlViewModel_->fanSets();
-    if (index == KRFanControlView::kSystemItemIndex) {
+void KRSensorDropdownViewController::changeMode(const KRFanControlView::ModeChoice& choice) {
+    if (choice.mode == KRSensorDataStore::FanControlSystem) {
         fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlSystem, nullptr);
         dependencies_.logEvent(QStringLiteral("[FanControl] Change System Mode"), {});
         return;
     }
-    if (index == KRFanControlView::autoBoostItemIndex(fanSets.size())) {
+    if (choice.mode == KRSensorDataStore::FanControlAuto) {
         if (!fanControlViewModel_->fanConditions().isEmpty()) {
             fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlAuto, nullptr);
         } else {
@@ -287,8 +307,7 @@ void KRSensorDropdownViewController::changeModeForItem(int index) {
         dependencies_.logEvent(QStringLiteral("[FanControl] Change AutoBoost Mode"), {});
         return;
     }
-    fanControlViewModel_->changeFanControlMode(
-        KRSensorDataStore::FanControlManual, KRFanControlView::fanSetForItemIndex(index, fanSets));
+    fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlManual, choice.fanSet);
     dependencies_.logEvent(QStringLiteral("[FanControl] Change Manual Mode"), {});
 }
 

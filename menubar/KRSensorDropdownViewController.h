@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/KRFanControlView.h"
 #include "app/screens/KRFanControlViewDelegate.h"
 #include "app/screens/KRFanControlViewModel.h"
 #include "app/screens/KRSensorListViewDelegate.h"
@@ -74,7 +75,7 @@ public:
     // The enabled sections that have something to show, in order; shown at the next redraw.
     void reloadData();
     void setupUI() override;
-    // Every section made again, and the column sized for them.
+    // Every section made again, and the column sized for them; an open detail follows its row.
     void updateUI() override;
 
     std::unique_ptr<QWidget> itemForIndex(KRCollectionView& collectionView,
@@ -94,8 +95,8 @@ public:
     fanControlViewDidChangeFanSpeedWithPercent(double fraction,
                                                const std::shared_ptr<KRSensorEntity>& fan) override;
 
-    // The mode chosen in the pop-up at the index.
-    void changeModeForItem(int index);
+    // The mode chosen in the pop-up.
+    void changeMode(const KRFanControlView::ModeChoice& choice);
     // The main application gets the link; then both panels close.
     void handleFireDeepLink(const QString& url);
 
@@ -106,6 +107,8 @@ public:
 
     void closeDetailPopover();
     void showDetailPopoverAtRect(const QRectF& rect, QWidget* view);
+    // Beside the selected sensor's row in the lists; closed when no list shows it.
+    void showDetailPopoverBesideSelectedSensor();
 
 protected:
     void viewDidLoad() override;

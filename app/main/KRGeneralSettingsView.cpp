@@ -20,7 +20,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
-#include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -46,28 +45,49 @@ bool confirmResetWithAlert(QWidget* parent) {
            alert->buttonRole(alert->clickedButton()) == QMessageBox::AcceptRole;
 }
 
+// What a failed desktop helper said, kept short: the last lines of its standard error.
+constexpr qsizetype kReasonLimit = 2000;
+
 void runWithoutShell(const QString& program, const QStringList& arguments,
-                     std::function<void(bool)> finished) {
+                     KRGeneralSettingsView::Finished finished) {
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty()) {
-        finished(false);
+        finished(false,
+                 KRLocalized::format(QStringLiteral("program-missing-alert-message"), {program}));
         return;
     }
     // Owned by the application, so the composer may outlive the settings screen.
     auto* process = new QProcess(QCoreApplication::instance());
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, finished](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart) {
-                             finished(false);
-                             process->deleteLater();
-                         }
-                     });
+    // Its complaints are the reason the user is shown, never the terminal's noise.
+    auto reason = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, reason] {
+        reason->append(process->readAllStandardError());
+        if (reason->size() > kReasonLimit) {
+            reason->remove(0, reason->size() - kReasonLimit);
+        }
+    });
+    QObject::connect(
+        process, &QProcess::errorOccurred, process,
+        [process, path, finished](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                finished(false, KRLocalized::format(
+                                    QStringLiteral("program-start-failed-alert-message"), {path}));
+                process->deleteLater();
+            }
+        });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, finished](int exitCode, QProcess::ExitStatus status) {
-                         finished(status == QProcess::NormalExit && exitCode == 0);
+                     [process, reason, finished](int exitCode, QProcess::ExitStatus status) {
+                         reason->append(process->readAllStandardError());
+                         const bool succeeded = status == QProcess::NormalExit && exitCode == 0;
+                         const QString said = QString::fromLocal8Bit(*reason).trimmed();
+                         finished(succeeded, succeeded || !said.isEmpty()
+                                                 ? said
+                                                 : KRLocalized::string(QStringLiteral(
+                                                       "general-error-alert-message")));
                          process->deleteLater();
                      });
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
     process->start(path, arguments);
 }
 
@@ -114,11 +134,14 @@ KRGeneralSettingsView::KRGeneralSettingsView(KRConstructionKey key, Environment 
             QCoreApplication::quit();
         };
     }
-    if (!environment_.openURL) {
-        environment_.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    }
     if (!environment_.runProgram) {
         environment_.runProgram = runWithoutShell;
+    }
+    if (!environment_.openURL) {
+        environment_.openURL = [runProgram = environment_.runProgram](const QUrl& url,
+                                                                      Finished finished) {
+            runProgram(kOpenProgram, {url.toString(QUrl::FullyEncoded)}, std::move(finished));
+        };
     }
 }
 
@@ -221,7 +244,7 @@ void KRGeneralSettingsView::setupUI() {
     });
     supportView_->setCompletion([self](QAbstractButton*) {
         if (self) {
-            self->environment_.openURL(QUrl(kSupportURL));
+            self->openURL(QUrl(kSupportURL));
         }
     });
     updateFrequencyView_->setSegmentWidth(kSegmentWidth);
@@ -316,7 +339,22 @@ void KRGeneralSettingsView::openAtLoginChanged(bool openAtLogin) {
 }
 
 void KRGeneralSettingsView::orvenButtonTapped() {
-    environment_.openURL(QUrl(kMakerURL));
+    openURL(QUrl(kMakerURL));
+}
+
+void KRGeneralSettingsView::openURL(const QUrl& url) {
+    QPointer<KRGeneralSettingsView> self(this);
+    environment_.openURL(url, [self, url](bool succeeded, const QString& reason) {
+        if (self && !succeeded) {
+            self->showFailure(KRLocalized::format(QStringLiteral("open-failed-alert-title"),
+                                                  {url.toDisplayString()}),
+                              reason);
+        }
+    });
+}
+
+void KRGeneralSettingsView::showFailure(const QString& message, const QString& reason) {
+    KRModalAlert::run(this, {KRModalAlert::Style::Warning, message, reason});
 }
 
 std::unique_ptr<QMessageBox> KRGeneralSettingsView::resetAlert(QWidget* parent) {
@@ -366,10 +404,11 @@ void KRGeneralSettingsView::resetData() {
 
 KRGeneralSettingsView::FeedbackMail
 KRGeneralSettingsView::feedbackMail(const QString& version, const QString& build,
-                                    const QString& model, const QString& systemVersion) {
+                                    const QString& model, const QString& systemName,
+                                    const QString& systemVersion) {
     return {kSupportEmail, QStringLiteral("[Feedback][Kelvara %1 (%2)]").arg(version, build),
-            QStringLiteral("\n\n\n\n\n--------------------------------\nModel: %1\nmacOS: %2\n")
-                .arg(model, systemVersion)};
+            QStringLiteral("\n\n\n\n\n--------------------------------\nModel: %1\n%2: %3\n")
+                .arg(model, systemName, systemVersion)};
 }
 
 QStringList KRGeneralSettingsView::mailArguments(const FeedbackMail& mail,
@@ -414,15 +453,27 @@ void KRGeneralSettingsView::sendFeedback() {
     const auto model = device.modelInfo();
     const auto system = device.osInfo();
     const KROSInfo::Version version = system ? system->version : KROSInfo::Version{};
+    // The version is the kernel's; the system names itself as its os-release does, "Linux"
+    // when it does not.
+    const QString systemName =
+        system && !system->systemName.isEmpty() ? system->systemName : QStringLiteral("Linux");
     const FeedbackMail mail = feedbackMail(
-        bundle.shortVersion(), bundle.buildNumber(), model ? model->modelId : QString(),
+        bundle.shortVersion(), bundle.buildNumber(), model ? model->modelId : QString(), systemName,
         QStringLiteral("%1.%2.%3").arg(version.major).arg(version.minor).arg(version.patch));
     const QUrl fallback = mailtoURL(mail);
     const auto openURL = environment_.openURL;
-    environment_.runProgram(kMailProgram, mailArguments(mail, writeScreenshot()),
-                            [openURL, fallback](bool succeeded) {
-                                if (!succeeded) {
-                                    openURL(fallback);
-                                }
-                            });
+    QPointer<KRGeneralSettingsView> self(this);
+    environment_.runProgram(
+        kMailProgram, mailArguments(mail, writeScreenshot()),
+        [self, openURL, fallback](bool succeeded, const QString&) {
+            if (succeeded) {
+                return;
+            }
+            openURL(fallback, [self](bool opened, const QString& reason) {
+                if (self && !opened) {
+                    self->showFailure(
+                        KRLocalized::string(QStringLiteral("feedback-failed-alert-title")), reason);
+                }
+            });
+        });
 }

@@ -31,6 +31,10 @@ public:
     static inline const QString kMakerURL = QStringLiteral("https://www.orvenlab.example");
     static inline const QString kSupportEmail = QStringLiteral("support@orvenlab.example");
     static inline const QString kMailProgram = QStringLiteral("xdg-email");
+    static inline const QString kOpenProgram = QStringLiteral("xdg-open");
+
+    // Whether a program ran and succeeded; when not, why, in words for the user.
+    using Finished = std::function<void(bool succeeded, const QString& reason)>;
 
     // What the pane does to the world; each unset member does the real thing.
     struct Environment {
@@ -49,11 +53,11 @@ public:
         // False when the store's files stay.
         std::function<bool()> clearData;
         std::function<void()> quit;
-        std::function<bool(const QUrl& url)> openURL;
-        // Runs the program with the arguments, never through a shell; finished tells whether it
-        // ran and succeeded.
-        std::function<void(const QString& program, const QStringList& arguments,
-                           std::function<void(bool succeeded)> finished)>
+        // Through the desktop's opener, run as runProgram runs it.
+        std::function<void(const QUrl& url, Finished finished)> openURL;
+        // Runs the program with the arguments, never through a shell, its standard error kept
+        // for the reason of a failure rather than shown on the terminal.
+        std::function<void(const QString& program, const QStringList& arguments, Finished finished)>
             runProgram;
     };
 
@@ -105,13 +109,15 @@ public:
     // The reset's question, not yet shown: Cancel first, as its default and Escape button, then
     // OK, the accepting one.
     static std::unique_ptr<QMessageBox> resetAlert(QWidget* parent);
+    // The feedback e-mail in the mail program, else as a mail link; an alert when neither opens.
     void sendFeedback();
 
     // The languages the pop-up offers, in their order: codes without a name are left out.
     static QList<LanguageChoice>
     languageChoices(const QStringList& codes, const std::function<QString(const QString&)>& name);
     static FeedbackMail feedbackMail(const QString& version, const QString& build,
-                                     const QString& model, const QString& systemVersion);
+                                     const QString& model, const QString& systemName,
+                                     const QString& systemVersion);
     static QStringList mailArguments(const FeedbackMail& mail, const QString& attachment);
     // The same e-mail without the attachment.
     static QUrl mailtoURL(const FeedbackMail& mail);
@@ -119,6 +125,9 @@ public:
 private:
     static QWidget* loadNib(KRGeneralSettingsView& owner);
     void openAtLoginChanged(bool openAtLogin);
+    // The page in the browser; a failure is said in an alert.
+    void openURL(const QUrl& url);
+    void showFailure(const QString& message, const QString& reason);
     // The window's content as a PNG file for the feedback; null when it cannot be written.
     QString writeScreenshot() const;
 

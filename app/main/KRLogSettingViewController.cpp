@@ -368,9 +368,9 @@ void KRLogSettingViewController::logCategoryEnabledCellCheckButtonTapped(
     if (!cell->category()) {
         return;
     }
-    logViewModel_->setFileLoggingSensorKeys(
-        keysWithSensors(logViewModel_->fileLoggingSensorKeys(),
-                        keysOf(cell->category()->filterSensors()), button->isChecked()));
+    storeSensorKeys(keysWithSensors(logViewModel_->fileLoggingSensorKeys(),
+                                    keysOf(cell->category()->filterSensors()),
+                                    button->isChecked()));
 }
 
 void KRLogSettingViewController::logSensorEnabledCellCheckButtonTapped(
@@ -378,8 +378,18 @@ void KRLogSettingViewController::logSensorEnabledCellCheckButtonTapped(
     if (!cell->sensor()) {
         return;
     }
-    logViewModel_->setFileLoggingSensorKeys(keysWithSensors(
-        logViewModel_->fileLoggingSensorKeys(), {cell->sensor()->key()}, button->isChecked()));
+    storeSensorKeys(keysWithSensors(logViewModel_->fileLoggingSensorKeys(), {cell->sensor()->key()},
+                                    button->isChecked()));
+}
+
+void KRLogSettingViewController::storeSensorKeys(const QStringList& keys) {
+    // An unchanged list tells no binding, yet the clicked box has turned itself over: it shows
+    // the stored state again.
+    if (keys == logViewModel_->fileLoggingSensorKeys()) {
+        updateEnabledCells();
+        return;
+    }
+    logViewModel_->setFileLoggingSensorKeys(keys);
 }
 
 void KRLogSettingViewController::loggingEnabledSwitchValueChanged() {

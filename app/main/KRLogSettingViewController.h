@@ -119,6 +119,8 @@ private:
     void configureBinding();
     void rebuildRows(const QList<Shown>& shown);
     void updateEnabledCells();
+    // The logged sensors, stored; every box redrawn when they are the same as before.
+    void storeSensorKeys(const QStringList& keys);
     QList<Shown> shownCategories() const;
 
     Environment environment_;

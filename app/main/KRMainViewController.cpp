@@ -130,9 +130,17 @@ void KRMainViewController::updateChildViewControllerAtIndex(qsizetype index) {
         preset && settingsViewController_) {
         settingsViewController_->setProperty(kPreferredTabIndexProperty, *preset);
     }
-    if (QWidget* controller = screenForType(type)) {
-        detailPane_->setCurrentWidget(controller);
+    QWidget* controller = screenForType(type);
+    if (!controller) {
+        return;
     }
+    if (controller == detailPane_->currentWidget()) {
+        // Chosen again, the screen appears anew: it refreshes and reports its view.
+        controller->hide();
+        controller->show();
+        return;
+    }
+    detailPane_->setCurrentWidget(controller);
 }
 
 std::optional<unsigned> KRMainViewController::fanRuleMode(const QString& path) {

@@ -539,11 +539,13 @@ void KRFanControlSettingViewController::fanConditionsTableViewSelected() {
 }
 
 void KRFanControlSettingViewController::addFanSetButtonTapped() {
+    endEditing();
     viewModel_->addNewFanSet();
     KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Tap Add Fan Set"));
 }
 
 void KRFanControlSettingViewController::addFanConditionButtonTapped() {
+    endEditing();
     viewModel_->addNewFanCondition();
     KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Tap Add Fan Condition"));
 }
@@ -593,12 +595,18 @@ void KRFanControlSettingViewController::fanSetCellViewShouldChangeName(
 
 void KRFanControlSettingViewController::fanSetCellViewShouldRemoveFanSet(
     const std::shared_ptr<KRFanSetEntity>& fanSet) {
-    viewModel_->removeFanSet(fanSet);
+    // The remove buttons take no focus: what is being typed is stored before the rows are
+    // drawn again. The set is held first, as the cell that names it may be redrawn meanwhile.
+    const auto removed = fanSet;
+    endEditing();
+    viewModel_->removeFanSet(removed);
 }
 
 void KRFanControlSettingViewController::fanConditionCellViewShouldRemoveFanCondition(
     const std::shared_ptr<KRFanConditionEntity>& condition) {
-    viewModel_->removeFanCondition(condition);
+    const auto removed = condition;
+    endEditing();
+    viewModel_->removeFanCondition(removed);
 }
 
 void KRFanControlSettingViewController::endEditing() {
@@ -641,5 +649,8 @@ void KRFanControlSettingViewController::cancelButtonTapped() {
         focused->clearFocus();
     }
     viewModel_->resetChanges();
+    if (const auto listener = delegate()) {
+        listener->fanControlSettingViewControllerDidCancel(this);
+    }
     KRSheet::dismiss(*this);
 }

@@ -2,10 +2,11 @@
 
 class KRFanControlSettingViewController;
 
-// Told when the fan rules editor has saved.
+// Told when the fan rules editor has saved, or has rolled its edits back.
 class KRFanControlSettingViewDelegate {
 public:
     virtual ~KRFanControlSettingViewDelegate() = default;
     virtual void
     fanControlSettingViewControllerDidSaveData(KRFanControlSettingViewController* editor) = 0;
+    virtual void fanControlSettingViewControllerDidCancel(KRFanControlSettingViewController*) {}
 };

@@ -19,6 +19,14 @@
 
 #include <array>
 
+namespace {
+
+// Where the pop-up's items keep what they stand for.
+constexpr int kModeRole = Qt::UserRole;
+constexpr int kFanSetRole = Qt::UserRole + 1;
+
+} // namespace
+
 const bool KRFanControlView::nibRegistered_ = KRNibRegistry::shared().registerNib<KRFanControlView>(
     QStringLiteral("KRFanControlView"), &KRFanControlView::loadNib);
 
@@ -120,10 +128,14 @@ int KRFanControlView::itemIndexForMode(unsigned mode, const FanSets& fanSets) {
     return kSystemItemIndex;
 }
 
-std::shared_ptr<KRFanSetEntity> KRFanControlView::fanSetForItemIndex(int index,
-                                                                     const FanSets& fanSets) {
-    const qsizetype set = qsizetype(index) - kFirstFanSetItemIndex;
-    return set >= 0 && set < fanSets.size() ? fanSets.at(set) : nullptr;
+std::optional<KRFanControlView::ModeChoice>
+KRFanControlView::modeChoiceForItem(const QComboBox& popUp, int index) {
+    const QVariant mode = popUp.itemData(index, kModeRole);
+    if (index < 0 || index >= popUp.count() || !mode.isValid()) {
+        return std::nullopt;
+    }
+    return ModeChoice{mode.toUInt(),
+                      popUp.itemData(index, kFanSetRole).value<std::shared_ptr<KRFanSetEntity>>()};
 }
 
 void KRFanControlView::updateUI() {
@@ -174,14 +186,21 @@ void KRFanControlView::rebuildModeButton() {
     QComboBox* popUp = fanControlModeButton_;
     popUp->clear();
     popUp->addItem(KRLocalized::string(QStringLiteral("detail-screen-fan-control-system-title")));
+    popUp->setItemData(popUp->count() - 1, unsigned(KRSensorDataStore::FanControlSystem),
+                       kModeRole);
     popUp->insertSeparator(popUp->count());
     for (const auto& fanSet : fanSets_) {
         const QString name = fanSet ? fanSet->name() : QString();
         popUp->addItem(name.isNull() ? QStringLiteral("--") : name);
+        const int item = popUp->count() - 1;
+        popUp->setItemData(item, unsigned(KRSensorDataStore::FanControlManual), kModeRole);
+        // The set itself: a choice stays with the set it names.
+        popUp->setItemData(item, QVariant::fromValue(fanSet), kFanSetRole);
     }
     popUp->insertSeparator(popUp->count());
     popUp->addItem(
         KRLocalized::string(QStringLiteral("detail-screen-fan-control-auto-boost-title")));
+    popUp->setItemData(popUp->count() - 1, unsigned(KRSensorDataStore::FanControlAuto), kModeRole);
 }
 
 void KRFanControlView::fanControlTableViewSelected() {

@@ -16,6 +16,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <memory>
+#include <optional>
 
 class KRFanSetEntity;
 class KRSensorEntity;
@@ -58,13 +59,20 @@ public:
         delegate_ = delegate;
     }
 
+    // What a pop-up item stands for: a mode, with its fan set for manual mode.
+    struct ModeChoice {
+        unsigned mode = 0;
+        std::shared_ptr<KRFanSetEntity> fanSet;
+    };
+
     // The pop-up's automatic-boost item with that many fan sets.
     static int autoBoostItemIndex(qsizetype fanSetCount) { return int(fanSetCount) + 3; }
     // The item that shows the mode: the system, the manual set (the first set that is the
     // manual one; the system when none is) or automatic boost.
     static int itemIndexForMode(unsigned mode, const FanSets& fanSets);
-    // The fan set of a pop-up item; null for the other items.
-    static std::shared_ptr<KRFanSetEntity> fanSetForItemIndex(int index, const FanSets& fanSets);
+    // The choice of the pop-up's item, by the sets the pop-up was built with, however the stored
+    // sets changed since; nothing for a separator or an item outside the pop-up.
+    static std::optional<ModeChoice> modeChoiceForItem(const QComboBox& popUp, int index);
 
     void setupUI() override;
     void localizeUI() override;

@@ -106,10 +106,15 @@ void KRFanDetailView::fanControlViewDidChangeFanSpeedWithPercent(
 }
 
 void KRFanDetailView::fanControlViewModeButtonTapped(QComboBox* popUpButton) {
-    const int index =
-        popUpButton ? popUpButton->currentIndex() : KRFanControlView::kSystemItemIndex;
+    // Read now: the pop-up may be rebuilt before the permission is answered.
+    const auto choice =
+        popUpButton ? KRFanControlView::modeChoiceForItem(*popUpButton, popUpButton->currentIndex())
+                    : KRFanControlView::ModeChoice{};
+    if (!choice) {
+        return;
+    }
     QPointer<KRFanDetailView> self(this);
-    permissionRequest_([self, index](bool granted, const std::optional<KRError>& error) {
+    permissionRequest_([self, choice = *choice](bool granted, const std::optional<KRError>& error) {
         if (!self) {
             return;
         }
@@ -123,18 +128,17 @@ void KRFanDetailView::fanControlViewModeButtonTapped(QComboBox* popUpButton) {
                   error ? error->localizedDescription() : QStringLiteral("--")}});
             return;
         }
-        self->changeModeForItem(index);
+        self->changeMode(choice);
     });
 }
 
-void KRFanDetailView::changeModeForItem(int index) {
-    const auto fanSets = fanControlViewModel_->fanSets();
-    if (index == KRFanControlView::kSystemItemIndex) {
+void KRFanDetailView::changeMode(const KRFanControlView::ModeChoice& choice) {
+    if (choice.mode == KRSensorDataStore::FanControlSystem) {
         fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlSystem, nullptr);
         KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Change System Mode"));
         return;
     }
-    if (index == KRFanControlView::autoBoostItemIndex(fanSets.size())) {
+    if (choice.mode == KRSensorDataStore::FanControlAuto) {
         // Without a condition the mode stays; saving the editor with one switches it.
         if (!fanControlViewModel_->fanConditions().isEmpty()) {
             fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlAuto, nullptr);
@@ -145,8 +149,7 @@ void KRFanDetailView::changeModeForItem(int index) {
         KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Change AutoBoost Mode"));
         return;
     }
-    fanControlViewModel_->changeFanControlMode(
-        KRSensorDataStore::FanControlManual, KRFanControlView::fanSetForItemIndex(index, fanSets));
+    fanControlViewModel_->changeFanControlMode(KRSensorDataStore::FanControlManual, choice.fanSet);
     KRAnalyticsHelper::logEvent(QStringLiteral("[FanControl] Change Manual Mode"));
 }
 
@@ -197,6 +200,10 @@ void KRFanDetailView::fanControlSettingViewControllerDidSaveData(
         }
     }
     fanControlViewModel_->changeFanControlMode(mode, fanSet);
+}
+
+void KRFanDetailView::fanControlSettingViewControllerDidCancel(KRFanControlSettingViewController*) {
+    updateFanControlUI();
 }
 
 void KRFanDetailView::showAuthorizationFailedAlert() {

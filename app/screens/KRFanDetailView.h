@@ -61,13 +61,16 @@ public:
     // The editor saved: the mode it was opened for is chosen, which has the helper apply it.
     void
     fanControlSettingViewControllerDidSaveData(KRFanControlSettingViewController* editor) override;
+    // The editor's edits were rolled back: the panel shows the stored sets again.
+    void
+    fanControlSettingViewControllerDidCancel(KRFanControlSettingViewController* editor) override;
 
     KRFanControlView* fanControlView() const { return fanControlView_; }
 
 private:
     static QWidget* loadNib(KRFanDetailView& owner);
     static const bool nibRegistered_;
-    void changeModeForItem(int index);
+    void changeMode(const KRFanControlView::ModeChoice& choice);
     void presentFanControlViewController(unsigned mode);
     void showAuthorizationFailedAlert();
 

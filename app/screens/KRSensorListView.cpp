@@ -131,6 +131,15 @@ KRSensorCellView* KRSensorListView::cellForRow(int row) const {
     return row < numberOfRows() ? cellOf(rowViewForRow(row)) : nullptr;
 }
 
+QRectF KRSensorListView::rectForSensor(const std::shared_ptr<KRSensorEntity>& sensor) const {
+    const int row = sensor ? int(sensors_.indexOf(sensor)) : -1;
+    if (row < 0 || row >= model_->rowCount()) {
+        return QRectF();
+    }
+    const QRect visual = tableView_->visualRect(model_->index(row, 0));
+    return QRectF(tableView_->viewport()->mapTo(this, visual.topLeft()), QSizeF(visual.size()));
+}
+
 void KRSensorListView::updateSelectionUI() {
     const int row = static_cast<int>(sensors_.indexOf(selectedSensor_));
     if (!selectedSensor_ || row < 0) {

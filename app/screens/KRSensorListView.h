@@ -74,6 +74,9 @@ public:
     // The row's cell, given its sensor and drawn; null for a row outside the list.
     KRSensorCellView* cellForRow(int row) const;
     KRTableRowView* rowViewForRow(int row) const;
+    // The sensor's row in the list's coordinates, from the table's rows as they are laid out
+    // (the cells may not have been placed yet); empty when the list does not show the sensor.
+    QRectF rectForSensor(const std::shared_ptr<KRSensorEntity>& sensor) const;
 
     KRShadowBox* tableBox() const { return tableBox_; }
     QLabel* sensorsSectionField() const { return sensorsSectionField_; }

@@ -1,13 +1,13 @@
 #include "app/shell/KRDropdownAppView.h"
 
 #include "core/data/KRAppLauncher.h"
+#include "core/data/KRLocalized.h"
 #include "platform/ui/KRLocalNotificationCenter.h"
+#include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QHBoxLayout>
-
-#include <cstdio>
 
 namespace {
 
@@ -94,11 +94,23 @@ void KRDropdownAppView::quitButtonTapped() {
 }
 
 void KRDropdownAppView::openUtility(KRUtilityApplications::Utility utility) {
-    QString error;
-    if (!KRUtilityApplications::launch(utility, &error)) {
-        std::fprintf(stderr, "Kelvara Menu: %s\n", qPrintable(error));
-    }
+    const auto failure = KRUtilityApplications::launch(utility);
     postClosePopup();
+    if (!failure) {
+        return;
+    }
+    // The panel has closed; the alert stands on its own.
+    const QString reason =
+        failure->program.isEmpty()
+            ? KRLocalized::format(
+                  QStringLiteral("program-missing-alert-message"),
+                  {KRUtilityApplications::programNames(utility).join(QStringLiteral(", "))})
+            : KRLocalized::format(QStringLiteral("program-start-failed-alert-message"),
+                                  {failure->program});
+    KRModalAlert::run(nullptr, {KRModalAlert::Style::Warning,
+                                KRLocalized::format(QStringLiteral("open-failed-alert-title"),
+                                                    {KRUtilityApplications::displayName(utility)}),
+                                reason});
 }
 
 void KRDropdownAppView::postClosePopup() {

@@ -8,7 +8,8 @@
 
 // The footer row of both drop-down panels: buttons that open the main application, the
 // system monitor, a terminal and the system information, each then asking the status items to
-// close their panel, and one that quits the menu-bar application (the helper keeps running).
+// close their panel (a utility that is missing or does not start is said in an alert), and one
+// that quits the menu-bar application (the helper keeps running).
 class KRDropdownAppView : public KRView {
     Q_OBJECT
 public:

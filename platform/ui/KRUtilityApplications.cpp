@@ -49,20 +49,22 @@ KRUtilityApplications::find(Utility utility, const QStringList& searchPaths) {
     return std::nullopt;
 }
 
-bool KRUtilityApplications::launch(Utility utility, QString* error,
-                                   const QStringList& searchPaths) {
+QStringList KRUtilityApplications::programNames(Utility utility) {
+    QStringList names;
+    for (const Candidate& candidate : candidates(utility)) {
+        names.append(candidate.program);
+    }
+    return names;
+}
+
+std::optional<KRUtilityApplications::LaunchFailure>
+KRUtilityApplications::launch(Utility utility, const QStringList& searchPaths) {
     const auto found = find(utility, searchPaths);
     if (!found) {
-        if (error) {
-            *error = QStringLiteral("no %1 program is installed").arg(displayName(utility));
-        }
-        return false;
+        return LaunchFailure{};
     }
     if (!QProcess::startDetached(found->program, found->arguments)) {
-        if (error) {
-            *error = QStringLiteral("%1 could not be started").arg(found->program);
-        }
-        return false;
+        return LaunchFailure{found->program};
     }
-    return true;
+    return std::nullopt;
 }

@@ -24,7 +24,15 @@ public:
     // program's absolute path.
     static std::optional<Candidate> find(Utility utility,
                                          const QStringList& searchPaths = QStringList());
-    // False, with the reason, when none is installed or it could not be started.
-    static bool launch(Utility utility, QString* error,
-                       const QStringList& searchPaths = QStringList());
+    // Why a utility did not start: none of its candidates is installed (no program), or the one
+    // found could not be started.
+    struct LaunchFailure {
+        QString program;
+    };
+
+    // The names of the candidates, in order.
+    static QStringList programNames(Utility utility);
+    // Nothing when it started.
+    static std::optional<LaunchFailure> launch(Utility utility,
+                                               const QStringList& searchPaths = QStringList());
 };

@@ -156,6 +156,13 @@ TEST_F(KRLogScreenTest, TickingAndUntickingChangesOnlyTheKeysOfTheRow) {
     categoryCell(kTemperature)->checkButton()->click();
     EXPECT_EQ(settings->fileLoggingSensorKeys(), QStringList{"VC0C"});
     EXPECT_FALSE(sensorCell(kTemperature, 0)->checkButton()->isChecked());
+
+    // A category without sensors changes no key and stays ticked, click after click.
+    for (int click = 0; click < 2; ++click) {
+        categoryCell(kPower)->checkButton()->click();
+        EXPECT_EQ(settings->fileLoggingSensorKeys(), QStringList{"VC0C"});
+        EXPECT_TRUE(categoryCell(kPower)->checkButton()->isChecked()) << click;
+    }
 }
 
 TEST_F(KRLogScreenTest, WithLoggingOffTheChoicesWaitForTheSwitch) {

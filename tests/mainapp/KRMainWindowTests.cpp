@@ -15,6 +15,7 @@
 #include "tools/screens-gallery/KRScreensFixture.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <gtest/gtest.h>
@@ -27,6 +28,15 @@ class FakeScreen : public QWidget {
 public:
     Q_INVOKABLE void handleDeepLink(const QString& path) { deepLinks << path; }
     QStringList deepLinks;
+    int appearances = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (!event->spontaneous()) {
+            ++appearances;
+        }
+    }
 };
 
 class FakeSettingsScreen : public QWidget {
@@ -204,6 +214,16 @@ TEST_F(KRMainWindowTest, EachItemShowsItsScreenAndPresetsTheSettingsPane) {
     click(1);
     click(0);
     EXPECT_EQ(main->shownViewController(), dashboard);
+
+    // Choosing the item of the screen shown shows it anew.
+    auto* processor = qobject_cast<FakeScreen*>(main->cpuViewController());
+    ASSERT_TRUE(processor);
+    click(3);
+    const int appearances = processor->appearances;
+    click(3);
+    EXPECT_EQ(processor->appearances, appearances + 1);
+    EXPECT_EQ(main->shownViewController(), processor);
+    EXPECT_TRUE(processor->isVisible());
 }
 
 TEST_F(KRMainWindowTest, RoutesFanRuleLinksWithAModeToTheFanScreen) {

@@ -416,15 +416,45 @@ TEST_F(KRSensorDropdownTest, TicksRedrawTheSensorsWithoutMakingTheSectionsAgain)
     EXPECT_EQ(list->selectedSensor(), temperatures.first());
     EXPECT_TRUE(panel->detailPopover()->isShown());
 
-    // A fan controller announcement, from any process, makes every section again; the rows the
-    // detail stood beside are new, so it closes.
+    // A fan controller announcement, from any process, makes every section again; the detail
+    // stays beside its sensor's row, wherever the row now stands.
+    services.process.store->setFanControlMode(KRSensorDataStore::FanControlManual);
+    services.process.store->setManualFanSetId(quiet->identifier());
     KRDistributedNotificationCenter::defaultCenter().postNotification(
         KRFanController::kFanControllerShouldUpdateNotification, {{"appMode", 1}});
-    ASSERT_TRUE(krWaitUntil([&] { return popUp->itemText(2) == QStringLiteral("Hush"); }));
-    EXPECT_FALSE(panel->detailPopover()->isShown());
+    ASSERT_TRUE(krWaitUntil([&] {
+        const auto cells = itemsOf<KRFanControlCell>(*panel);
+        return !cells.isEmpty() &&
+               cells.first()->fanControlView()->fanControlModeButton()->itemText(2) ==
+                   QStringLiteral("Hush");
+    }));
+    settle();
+    EXPECT_TRUE(panel->detailPopover()->isShown());
+    EXPECT_EQ(panel->detailViewController()->sensor(), temperatures.first());
+    list = itemsOf<KRSensorListCell>(*panel).first()->listView();
     EXPECT_EQ(list->selectedSensor(), temperatures.first());
+    const QRect row(
+        list->tableView()->viewport()->mapToGlobal(QPoint(0, 0)),
+        QSize(list->tableView()->viewport()->width(), KRSensorListView::kMenuRowHeight));
+    const QRect detail = panel->detailPopover()->geometry();
+    EXPECT_TRUE(detail.right() < row.left() || detail.left() > row.right());
+    EXPECT_LE(detail.top(), row.bottom());
+    EXPECT_GE(detail.bottom(), row.top());
+
+    // Once the sensor's row is gone, so is the detail.
+    services.sensorMenu->setDropdownItems(
+        QList<KRDropdownItem>{section("main_sensor"), section("fan_control"), section("Fan")});
+    ASSERT_TRUE(krWaitUntil([&] { return panel->dropdownItems().size() == 3; }));
+    panel->updateUI();
+    EXPECT_FALSE(panel->detailPopover()->isShown());
 
     // Closing the panel closes the detail.
+    services.sensorMenu->setDropdownItems(
+        QList<KRDropdownItem>{section("main_sensor"), section("Temperature")});
+    ASSERT_TRUE(krWaitUntil([&] { return panel->dropdownItems().size() == 2; }));
+    panel->updateUI();
+    settle();
+    list = itemsOf<KRSensorListCell>(*panel).first()->listView();
     list->trackingTableViewMouseMoved(list->tableView(),
                                       QPointF(30, 0.5 * KRSensorListView::kMenuRowHeight));
     ASSERT_TRUE(panel->detailPopover()->isShown());

@@ -97,9 +97,24 @@ TEST_F(KRFanControlViewTest, PopUpListsTheModesAndShowsTheStoredOne) {
         EXPECT_EQ(popUp->itemData(separator, Qt::AccessibleDescriptionRole).toString(),
                   QStringLiteral("separator"));
     }
-    EXPECT_EQ(KRFanControlView::fanSetForItemIndex(3, {setA, setB}), setB);
-    EXPECT_EQ(KRFanControlView::fanSetForItemIndex(4, {setA, setB}), nullptr);
-    EXPECT_EQ(KRFanControlView::fanSetForItemIndex(0, {setA, setB}), nullptr);
+    struct Choice {
+        int item;
+        bool chosen;
+        unsigned mode;
+        std::shared_ptr<KRFanSetEntity> fanSet;
+    };
+    for (const Choice& c :
+         {Choice{0, true, KRSensorDataStore::FanControlSystem, nullptr},
+          Choice{1, false, 0, nullptr}, Choice{3, true, KRSensorDataStore::FanControlManual, setB},
+          Choice{4, false, 0, nullptr}, Choice{5, true, KRSensorDataStore::FanControlAuto, nullptr},
+          Choice{6, false, 0, nullptr}}) {
+        const auto choice = KRFanControlView::modeChoiceForItem(*popUp, c.item);
+        ASSERT_EQ(choice.has_value(), c.chosen) << c.item;
+        if (choice) {
+            EXPECT_EQ(choice->mode, c.mode) << c.item;
+            EXPECT_EQ(choice->fanSet, c.fanSet) << c.item;
+        }
+    }
 }
 
 TEST_F(KRFanControlViewTest, ModePopUpTellsTheDelegateOnlyOfTheUsersChoice) {

@@ -206,6 +206,47 @@ TEST_F(KRFanRulesEditorTest, ARenamedRowRenamesItsOwnSet) {
     EXPECT_EQ(editor->autoBoostFanSetPopUpButton()->itemText(0), QStringLiteral("Night"));
 }
 
+TEST_F(KRFanRulesEditorTest, WhatIsBeingTypedIsKeptWhenARemoveButtonIsClicked) {
+    const auto setC = process.addSet("C");
+    const auto first = process.addCondition(setA, 70);
+    const auto last = process.addCondition(setB, 75);
+    const auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->viewModel()->selectedFanCondition(), last);
+
+    // The remove buttons take no focus, so nothing ends the typing but the click itself.
+    KRTextField* threshold = editor->autoBoostThresholdValueField();
+    editor->textFieldDidBecomeFirstResponder(threshold);
+    threshold->selectAll();
+    krTypeKeys(threshold, "88");
+    editor->autoBoostConditionsTableView()
+        ->cellForRow<KRFanConditionCellView>(0)
+        ->removeButton()
+        ->click();
+    EXPECT_EQ(store().allFanConditions(), QList{last});
+    EXPECT_DOUBLE_EQ(last->threshold(), 88);
+    EXPECT_EQ(threshold->text(), QStringLiteral("88 °C"));
+
+    QLineEdit* nameA = editor->fanSetsTableView()->cellForRow<KRFanSetCellView>(0)->nameTextField();
+    nameA->selectAll();
+    krTypeKeys(nameA, "Night");
+    auto* rowC = editor->fanSetsTableView()->cellForRow<KRFanSetCellView>(2);
+    ASSERT_EQ(rowC->fanSet(), setC);
+    rowC->removeButton()->click();
+    EXPECT_EQ(editor->viewModel()->fanSets(), (QList{setA, setB}));
+    EXPECT_EQ(setA->name(), QStringLiteral("Night"));
+    EXPECT_EQ(editor->fanSetsTableView()->cellForRow<KRFanSetCellView>(0)->nameTextField()->text(),
+              QStringLiteral("Night"));
+
+    // So are the add buttons'.
+    nameA = editor->fanSetsTableView()->cellForRow<KRFanSetCellView>(0)->nameTextField();
+    nameA->selectAll();
+    krTypeKeys(nameA, "Day");
+    editor->addFanSetButton()->setFocusPolicy(Qt::NoFocus);
+    editor->addFanSetButton()->click();
+    EXPECT_EQ(setA->name(), QStringLiteral("Day"));
+}
+
 TEST_F(KRFanRulesEditorTest, SpeedsEditTheChosenSetAndCancelDiscardsAllButTheTwoSwitches) {
     const auto editor = openEditor();
     ASSERT_TRUE(editor);

@@ -219,6 +219,49 @@ TEST_F(KRFanScreenTest, SavingManualModeAfterRemovingTheManualSetChoosesAnotherS
     EXPECT_TRUE(krWaitUntil([&] { return popUpItem(*screen) == 2; }));
 }
 
+TEST_F(KRFanScreenTest, ACancelledEditorLeavesThePopUpOnTheStoredSetsAndChoicesOnWhatItShows) {
+    process.addCondition(setA);
+    store().setManualFanSetId(setA->identifier());
+    const auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    QComboBox* popUp = screen->fanDetailView()->fanControlView()->fanControlModeButton();
+    const auto itemTexts = [popUp] {
+        QStringList texts;
+        for (int i = 0; i < popUp->count(); ++i) {
+            texts << popUp->itemText(i);
+        }
+        return texts;
+    };
+    const QStringList stored = {"System", "", "A", "B", "", "Auto Boost"};
+    ASSERT_EQ(itemTexts(), stored);
+
+    // Set B removed, the link stored (which redraws the panel over the edits), then Cancel.
+    screen->fanDetailView()->fanControlView()->fanControlEditButton()->click();
+    KRMainQueue::drain();
+    KRFanControlSettingViewController* editor = editorOf(*screen);
+    ASSERT_TRUE(editor);
+    auto* rowB = editor->fanSetsTableView()->cellForRow<KRFanSetCellView>(1);
+    ASSERT_TRUE(rowB);
+    ASSERT_EQ(rowB->fanSet(), setB);
+    rowB->removeButton()->click();
+    editor->fanManualUtilLinkButton()->click();
+    KRMainQueue::drain();
+    editor->cancelButton()->click();
+    ASSERT_EQ(KRSheet::presentedSheet(*screen), nullptr);
+    EXPECT_EQ(store().allFanSets().size(), 2);
+    EXPECT_EQ(itemTexts(), stored);
+
+    // A pop-up behind the store (a set another process added, not yet announced) still means
+    // what it shows.
+    process.addSet("C");
+    ASSERT_EQ(itemTexts(), stored);
+    choose(*screen, 5);
+    EXPECT_EQ(store().fanControlMode(), KRSensorDataStore::FanControlAuto);
+    choose(*screen, 3);
+    EXPECT_EQ(store().fanControlMode(), KRSensorDataStore::FanControlManual);
+    EXPECT_EQ(store().manualFanSetId(), setB->identifier());
+}
+
 TEST_F(KRFanScreenTest, ThePanelIsRedrawnASecondAfterEveryShouldUpdateNotification) {
     const auto screen = openScreen();
     ASSERT_TRUE(screen);

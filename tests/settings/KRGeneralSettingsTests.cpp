@@ -7,8 +7,10 @@
 #include "core/data/KRAppLauncher.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFileManagerExtension.h"
+#include "core/data/KRLocalized.h"
 #include "core/data/KRSensorDataStore.h"
 #include "core/data/KRSettingsDataStore.h"
+#include "core/sensing/KRSystemDevice.h"
 #include "platform/ui/KRModalAlert.h"
 #include "platform/ui/KRNibRegistry.h"
 #include "tests/data/KRPrivateSessionBus.h"
@@ -17,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -64,14 +67,14 @@ struct World {
             return storeRemoved;
         };
         e.quit = [this] { calls << QStringLiteral("quit"); };
-        e.openURL = [this](const QUrl& url) {
+        e.openURL = [this](const QUrl& url, const KRGeneralSettingsView::Finished& finished) {
             urls << url;
-            return true;
+            finished(browserWorks, browserWorks ? QString() : QStringLiteral("no browser"));
         };
         e.runProgram = [this](const QString& program, const QStringList& arguments,
-                              std::function<void(bool)> finished) {
+                              const KRGeneralSettingsView::Finished& finished) {
             programs << (QStringList{program} + arguments);
-            finished(mailerWorks);
+            finished(mailerWorks, mailerWorks ? QString() : QStringLiteral("no mailer"));
         };
         return e;
     }
@@ -81,6 +84,7 @@ struct World {
     bool confirms = true;
     bool mailerWorks = true;
     bool storeRemoved = true;
+    bool browserWorks = true;
     QStringList running = {KRAppLauncher::helperAppBundleIdentifier,
                            KRAppLauncher::menuAppBundleIdentifier};
     // Ignore a polite request; or ignore even the forced one.
@@ -90,6 +94,10 @@ struct World {
     QList<QUrl> urls;
     QList<QStringList> programs;
 };
+
+QString openFailed(const QString& what) {
+    return KRLocalized::format(QStringLiteral("open-failed-alert-title"), {what});
+}
 
 class KRGeneralSettingsViewTest : public testing::Test {
 protected:
@@ -319,7 +327,12 @@ TEST_F(KRGeneralSettingsViewTest, FeedbackGoesToTheMailerWithTheWindowAndFallsBa
     ASSERT_GE(body, 0);
     EXPECT_TRUE(command.at(body + 1).startsWith(
         QStringLiteral("\n\n\n\n\n--------------------------------\nModel: ")));
-    EXPECT_TRUE(command.at(body + 1).contains(QStringLiteral("\nmacOS: ")));
+    EXPECT_FALSE(command.at(body + 1).contains(QStringLiteral("macOS")));
+    const auto system = KRSystemDevice::device().osInfo();
+    ASSERT_TRUE(system);
+    EXPECT_TRUE(command.at(body + 1).contains(
+        QStringLiteral("\n%1: %2.").arg(system->systemName).arg(system->version.major)))
+        << command.at(body + 1).toStdString();
     const qsizetype attach = command.indexOf(QStringLiteral("--attach"));
     ASSERT_GE(attach, 0);
     EXPECT_FALSE(QImage(command.at(attach + 1)).isNull());
@@ -334,12 +347,21 @@ TEST_F(KRGeneralSettingsViewTest, FeedbackGoesToTheMailerWithTheWindowAndFallsBa
     EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(link.path(), KRGeneralSettingsView::kSupportEmail);
     EXPECT_FALSE(link.toString().contains(QStringLiteral("attach")));
+    EXPECT_TRUE(alerts.empty());
 
-    const KRGeneralSettingsView::FeedbackMail mail =
-        KRGeneralSettingsView::feedbackMail("1.2", "34", "MacBookPro17,1", "14.5.0");
+    // Nor anything to open the link: the user is told, with what the opener said.
+    world.browserWorks = false;
+    pane->sendFeedback();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].messageText,
+              KRLocalized::string(QStringLiteral("feedback-failed-alert-title")));
+    EXPECT_EQ(alerts[0].informativeText, QStringLiteral("no browser"));
+
+    const KRGeneralSettingsView::FeedbackMail mail = KRGeneralSettingsView::feedbackMail(
+        "1.2", "34", "MacBookPro17,1", "Debian GNU/Linux", "6.1.0");
     EXPECT_EQ(mail.subject, QStringLiteral("[Feedback][Kelvara 1.2 (34)]"));
     EXPECT_EQ(mail.body, QStringLiteral("\n\n\n\n\n--------------------------------\n"
-                                        "Model: MacBookPro17,1\nmacOS: 14.5.0\n"));
+                                        "Model: MacBookPro17,1\nDebian GNU/Linux: 6.1.0\n"));
     const QString encoded = KRGeneralSettingsView::mailtoURL(mail).toString(QUrl::FullyEncoded);
     EXPECT_TRUE(encoded.startsWith(
         QStringLiteral("mailto:support@orvenlab.example?subject=%5BFeedback%5D%5BKelvara%201.2")))
@@ -353,11 +375,54 @@ TEST_F(KRGeneralSettingsViewTest, TheInformationRowsOpenTheirPagesAndCheckForUpd
     pane->orvenButton()->click();
     EXPECT_EQ(world.urls, (QList<QUrl>{QUrl(KRGeneralSettingsView::kSupportURL),
                                        QUrl(KRGeneralSettingsView::kMakerURL)}));
+    EXPECT_TRUE(alerts.empty());
+    world.browserWorks = false;
+    pane->supportView()->disclosureButton()->click();
+    pane->orvenButton()->click();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].style, KRModalAlert::Style::Warning);
+    EXPECT_EQ(alerts[0].messageText, openFailed(KRGeneralSettingsView::kSupportURL));
+    EXPECT_EQ(alerts[0].informativeText, QStringLiteral("no browser"));
+    EXPECT_EQ(alerts[1].messageText, openFailed(KRGeneralSettingsView::kMakerURL));
     pane->checkUpdatesView()->disclosureButton()->click();
     EXPECT_EQ(world.calls, QStringList{"check with sender"});
     EXPECT_TRUE(pane->updaterController());
     EXPECT_TRUE(pane->versionField()->text().startsWith(QStringLiteral("Version ")));
     EXPECT_EQ(pane->orvenField()->text(), QStringLiteral("Made by Orven Lab"));
+}
+
+TEST_F(KRGeneralSettingsViewTest, TheDesktopOpenersFailureIsSaidInTheAlertNotOnTheTerminal) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    KRGeneralSettingsView::Environment environment = world.environment();
+    environment.openURL = nullptr;
+    environment.runProgram = nullptr;
+    pane = KRTwoPhase::make<KRGeneralSettingsView>(environment);
+
+    // No opener at all.
+    pane->orvenButton()->click();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informativeText,
+              KRLocalized::format(QStringLiteral("program-missing-alert-message"),
+                                  {QStringLiteral("xdg-open")}));
+
+    // One that fails: what it wrote to its standard error is the reason.
+    QFile opener(bin.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(
+        "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    pane->supportView()->disclosureButton()->click();
+    const bool said = krWaitUntil([&] { return alerts.size() == 2; });
+    qputenv("PATH", path);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(alerts[1].messageText, openFailed(KRGeneralSettingsView::kSupportURL));
+    EXPECT_EQ(alerts[1].informativeText,
+              QStringLiteral("xdg-open: no method available for opening '%1'")
+                  .arg(KRGeneralSettingsView::kSupportURL));
 }
 
 int usageEvents(const QString& name) {

@@ -6,6 +6,7 @@
 #include "app/shell/KRMenuItemViewBuilder.h"
 #include "platform/ui/KRLocalNotificationCenter.h"
 #include "platform/ui/KRMenuBar.h"
+#include "platform/ui/KRModalAlert.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -177,7 +178,7 @@ TEST(KRMenuItemView, PressReachesTheOwner) {
     EXPECT_EQ(pressed, view.get());
 }
 
-TEST(KRDropdownAppView, UtilitiesStartWithoutAShellAndAMissingOneStillClosesThePanel) {
+TEST(KRDropdownAppView, UtilitiesStartWithoutAShellAndAMissingOneClosesThePanelWithAnAlert) {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
     const QString marker = bin.filePath("started");
@@ -204,8 +205,19 @@ TEST(KRDropdownAppView, UtilitiesStartWithoutAShellAndAMissingOneStillClosesTheP
     }
     EXPECT_TRUE(QFile::exists(marker));
 
+    std::vector<KRModalAlert::Alert> alerts;
+    KRModalAlert::setPresenter(
+        [&alerts](QWidget*, const KRModalAlert::Alert& alert) { alerts.push_back(alert); });
     bar->activityMonitorButton()->click();
     bar->systemInformationButton()->click();
-    EXPECT_EQ(closes, 3);
+    KRModalAlert::setPresenter(nullptr);
     qputenv("PATH", path);
+    EXPECT_EQ(closes, 3);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].style, KRModalAlert::Style::Warning);
+    EXPECT_EQ(alerts[0].messageText, "Activity Monitor could not be opened.");
+    EXPECT_TRUE(alerts[0].informativeText.startsWith(
+        "None of these programs is installed: gnome-system-monitor, plasma-systemmonitor"))
+        << alerts[0].informativeText.toStdString();
+    EXPECT_EQ(alerts[1].messageText, "System Information could not be opened.");
 }

@@ -25,7 +25,13 @@ TEST(KRUtilityApplications, FirstInstalledCandidateWinsAndNoneIsReported) {
     EXPECT_EQ(KRUtilityApplications::find(Utility::SystemInformation, {bin.path()})->program,
               bin.filePath("kinfocenter"));
 
-    QString error;
-    EXPECT_FALSE(KRUtilityApplications::launch(Utility::ActivityMonitor, &error, {bin.path()}));
-    EXPECT_TRUE(error.contains("Activity Monitor"));
+    const auto missing = KRUtilityApplications::launch(Utility::ActivityMonitor, {bin.path()});
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->program.isEmpty());
+    EXPECT_EQ(KRUtilityApplications::programNames(Utility::ActivityMonitor).first(),
+              "gnome-system-monitor");
+    // Installed, but no program that can be run (an empty file).
+    const auto unstartable = KRUtilityApplications::launch(Utility::Terminal, {bin.path()});
+    ASSERT_TRUE(unstartable);
+    EXPECT_EQ(unstartable->program, bin.filePath("konsole"));
 }
