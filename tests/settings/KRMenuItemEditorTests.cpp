@@ -8,6 +8,7 @@
 #include "platform/ui/KRPalette.h"
 #include "platform/ui/KRUIMetrics.h"
 #include "tests/foundation/KRTestWait.h"
+#include "tests/ui/KRTestContrast.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -114,20 +115,6 @@ TEST(KRMenuItemSettingCellTest, SizesFollowTheItemType) {
                   .width());
 }
 
-// The contrast ratio of two opaque colours.
-double contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& color) {
-        const auto channel = [](double c) {
-            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-               0.0722 * channel(color.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST(KRMenuItemSettingCellTest, LabelsAndTitlesReadOnTheirBlue) {
     KRUserDefaults& defaults = KRUserDefaults::standardUserDefaults();
     for (const bool dark : {false, true}) {
@@ -153,7 +140,7 @@ TEST(KRMenuItemSettingCellTest, LabelsAndTitlesReadOnTheirBlue) {
                     std::to_string(dark) + std::to_string(active) + std::to_string(type);
                 // The blue left of the content, from top to bottom, against the white content.
                 for (int y = 3; y < image.height() - 3; ++y) {
-                    EXPECT_GE(contrast(image.pixelColor(4, y), Qt::white), 4.5)
+                    EXPECT_GE(krContrast(image.pixelColor(4, y), Qt::white), 4.5)
                         << where << " at " << y;
                 }
                 QWidget* content = type == KRMenuItemTypeLabel

@@ -11,6 +11,7 @@
 #include "platform/ui/KRSegmentedControl.h"
 #include "platform/ui/KRTabView.h"
 #include "platform/ui/KRToggleSwitch.h"
+#include "tests/ui/KRTestContrast.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -26,20 +27,6 @@
 #include <cmath>
 
 namespace {
-
-double luminance(const QColor& color) {
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
 
 // The colour seen where top is drawn over an opaque bottom.
 QColor over(const QColor& top, const QColor& bottom) {
@@ -111,7 +98,7 @@ TEST(KRPalette, FieldKeepsItsFrameOnAClearTableInBothAppearances) {
         const QColor background = at(image, QPoint(10, 20));
         double frame = 1;
         for (int x = 19 * 2; x <= 23 * 2; ++x) {
-            frame = std::max(frame, contrast(image.pixelColor(x, 20 * 2), background));
+            frame = std::max(frame, krContrast(image.pixelColor(x, 20 * 2), background));
         }
         EXPECT_GE(frame, 2.0) << "dark " << dark;
     }
@@ -151,15 +138,16 @@ TEST(KRPalette, SelectedRowsKeepTheirTextsReadable) {
         // The data tables' rows on their box.
         const QColor row = over(KRTableRowView::selectionColor(1, dark),
                                 KRColorExtension::appBoxBackgroundColor());
-        EXPECT_GE(contrast(palette.color(QPalette::Text), row), 4.5) << "dark " << dark;
-        EXPECT_GE(contrast(palette.color(QPalette::PlaceholderText), row), 4.5) << "dark " << dark;
+        EXPECT_GE(krContrast(palette.color(QPalette::Text), row), 4.5) << "dark " << dark;
+        EXPECT_GE(krContrast(palette.color(QPalette::PlaceholderText), row), 4.5)
+            << "dark " << dark;
     }
     // The sidebar's selection stands out in the dark as much as in the light.
     const auto sidebar = [](bool dark) {
         const QColor window =
             KRPalette::paletteForAppearance(dark, KRColorExtension::appBlueColor())
                 .color(QPalette::Window);
-        return contrast(over(KRTableRowView::selectionColor(0, dark), window), window);
+        return krContrast(over(KRTableRowView::selectionColor(0, dark), window), window);
     };
     EXPECT_GE(sidebar(true), sidebar(false));
 }
@@ -189,7 +177,7 @@ TEST(KRPalette, ScrollHandleStandsApartFromAWhiteTable) {
                                                          QStyle::SC_ScrollBarSlider, &bar);
         ASSERT_FALSE(handle.isEmpty());
         const QColor drawn = at(image, bar.mapTo(&list, handle.center()));
-        EXPECT_GE(contrast(drawn, list.palette().color(QPalette::Base)), 1.3) << "dark " << dark;
+        EXPECT_GE(krContrast(drawn, list.palette().color(QPalette::Base)), 1.3) << "dark " << dark;
     }
 }
 
