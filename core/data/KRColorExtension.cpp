@@ -103,7 +103,7 @@ QColor KRColorExtension::controlTextColor() {
 }
 
 QColor KRColorExtension::secondaryLabelColor() {
-    return colorFromLightStyleColor(QColor(0, 0, 0, 128), QColor(255, 255, 255, 140));
+    return colorFromLightStyleColor(QColor(0, 0, 0, 150), QColor(255, 255, 255, 140));
 }
 
 QColor KRColorExtension::systemRedColor() {

@@ -152,6 +152,21 @@ TEST(KRPalette, SelectedRowsKeepTheirTextsReadable) {
     EXPECT_GE(sidebar(true), sidebar(false));
 }
 
+TEST(KRPalette, SecondaryTextsReadOnBoxesAndWindows) {
+    for (const bool dark : {false, true}) {
+        Appearance appearance(dark);
+        const QColor window =
+            KRPalette::paletteForAppearance(dark, KRColorExtension::appBlueColor())
+                .color(QPalette::Window);
+        for (const QColor& background : {window, KRColorExtension::appBoxBackgroundColor()}) {
+            EXPECT_GE(
+                krContrast(over(KRColorExtension::secondaryLabelColor(), background), background),
+                4.5)
+                << "dark " << dark << " on " << background.name().toStdString();
+        }
+    }
+}
+
 TEST(KRPalette, ScrollHandleStandsApartFromAWhiteTable) {
     for (const bool dark : {false, true}) {
         Appearance appearance(dark);
