@@ -3,6 +3,7 @@
 #include "app/shell/KRHotkeyManager.h"
 #include "core/data/KRDataManager.h"
 #include "core/data/KRFileManagerExtension.h"
+#include "core/data/KRLocalized.h"
 #include "core/data/KRSettingsDataStore.h"
 #include "core/data/KRThemeManager.h"
 #include "core/data/KRUtils.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/KRLaunchServices.h"
 #include "platform/foundation/KRMainQueue.h"
 #include "platform/process/KRSharedInstance.h"
+#include "platform/ui/KRModalAlert.h"
 #include "platform/update/KRStandardUpdaterController.h"
 
 #include <QtCore/QDir>
@@ -272,19 +274,34 @@ void KRFlowManager::uninstall() {
     // While the SMC tool is still installed.
     environment_.returnFansToSystem();
     environment_.removeHelperAgent();
-    removeInstallFolder(paths().applicationSupportPath);
+    // What stays is said in one alert before the application ends.
+    QStringList kept;
+    const QString folder = paths().applicationSupportPath;
+    if (!removeInstallFolder(folder) && KRFileManager::itemExists(folder)) {
+        kept << folder;
+    }
     if (!environment_.clearData()) {
         report(QStringLiteral("the sensor database stays: its folder is a link, or its files "
                               "could not be removed"));
+        kept << KRFileManagerExtension::appGroupURL().toLocalFile();
     }
     const QString bundle = paths().mainBundlePath;
     if (isRemovableBundle(bundle, KRAppLauncher::mainAppBundleIdentifier)) {
         // Gone with the bundle: the desktop entry that starts it.
         if (KRFileManager::removeItem(bundle)) {
             KRLaunchServices::unregisterBundle(KRAppLauncher::mainAppBundleIdentifier);
+        } else {
+            kept << bundle;
         }
     } else if (!bundle.isEmpty()) {
         report(QStringLiteral("%1 is not a Kelvara bundle of this user and stays").arg(bundle));
+        kept << bundle;
+    }
+    if (!kept.isEmpty()) {
+        KRModalAlert::run(nullptr,
+                          {KRModalAlert::Style::Warning,
+                           KRLocalized::string(QStringLiteral("uninstall-kept-alert-message")),
+                           kept.join(QLatin1Char('\n'))});
     }
     environment_.terminateSelf();
 }

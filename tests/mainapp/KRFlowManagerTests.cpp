@@ -4,6 +4,7 @@
 #include "platform/foundation/KRFileManager.h"
 #include "platform/foundation/KRLaunchServices.h"
 #include "platform/launchd/KRLaunchAgentDomain.h"
+#include "platform/ui/KRModalAlert.h"
 #include "tests/mainapp/KRTestBundles.h"
 
 #include <QtCore/QStandardPaths>
@@ -225,6 +226,34 @@ TEST_F(KRFlowManagerTest, UninstallStopsBothAppsRemovesAgentFolderDataAndBundleT
                                    "clear data, folder gone", "quit, bundle gone"}));
     EXPECT_FALSE(KRLaunchAgentDomain().jobWithLabel("com.quellar.caldrix.helper.agent"));
     EXPECT_FALSE(QFile::exists(KRLaunchServices::desktopEntryPath("com.quellar.caldrix")));
+}
+
+TEST_F(KRFlowManagerTest, WhatUninstallLeavesIsSaidInOneAlertBeforeTheQuit) {
+    loadComponentApps();
+    // Someone else's file keeps the program's folder; the store's files stay too.
+    krWriteFile(paths.applicationSupportPath + "/notes.txt", "mine");
+    KRFileManager::removeItem(paths.applicationSupportPath + "/" +
+                              KRFileManagerExtension::helperAppName);
+    KRFileManager::removeItem(paths.applicationSupportPath + "/" +
+                              KRFileManagerExtension::menuAppName);
+    QList<KRModalAlert::Alert> alerts;
+    KRModalAlert::setPresenter([&](QWidget*, const KRModalAlert::Alert& alert) {
+        alerts << alert;
+        events << QStringLiteral("alert");
+    });
+    KRFlowManager::Environment environment = this->environment();
+    environment.clearData = [] { return false; };
+    environment.terminateSelf = [this] { events << QStringLiteral("quit"); };
+    events.clear();
+    KRFlowManager(environment).uninstall();
+    KRModalAlert::setPresenter(nullptr);
+
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().messageText, "Kelvara was uninstalled, but these items stay:");
+    EXPECT_EQ(alerts.first().informativeText.split('\n'),
+              QStringList({paths.applicationSupportPath,
+                           KRFileManagerExtension::appGroupURL().toLocalFile()}));
+    EXPECT_EQ(events.mid(events.size() - 2), QStringList({"alert", "quit"}));
 }
 
 TEST(KRFlowManager, RemovesOnlyBundlesAndFoldersThatAreThisProgramsOwn) {
