@@ -50,24 +50,35 @@ void KRShadowEffect::draw(QPainter* painter) {
         drawSource(painter);
         return;
     }
-    // In device coordinates, so the picture is never scaled.
-    QPoint at;
-    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
-    if (pixmap.isNull()) {
+    const QTransform transform = painter->worldTransform();
+    const QPaintDevice* device = painter->device();
+    const Key key{
+        sourceBoundingRect(Qt::LogicalCoordinates).size().toSize(),
+        QTransform(transform.m11(), transform.m12(), transform.m21(), transform.m22(), 0, 0),
+        device ? device->devicePixelRatio() : 1.0};
+    // The widget's origin on the device: the shadow keeps its place relative to it.
+    const QPoint origin = transform.map(QPoint(0, 0));
+    if (shadow_.isNull() || !(key == shadowKey_)) {
+        // The whole widget once, in device coordinates so it is never scaled, for its outline.
+        QPoint at;
+        const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
+        painter->setWorldTransform(QTransform());
+        if (!pixmap.isNull()) {
+            shadow_ = makeShadow(pixmap);
+            shadowKey_ = key;
+            shadowAt_ = at - origin;
+            ++shadowsMade_;
+            painter->drawImage(at, shadow_);
+            painter->drawPixmap(at, pixmap);
+        }
+        painter->setWorldTransform(transform);
         return;
     }
-    const Key key{pixmap.size(), at - painter->worldTransform().map(QPoint(0, 0)),
-                  pixmap.devicePixelRatio()};
-    if (shadow_.isNull() || !(key == shadowKey_)) {
-        shadow_ = makeShadow(pixmap);
-        shadowKey_ = key;
-        ++shadowsMade_;
-    }
-    const QTransform transform = painter->worldTransform();
     painter->setWorldTransform(QTransform());
-    painter->drawImage(at, shadow_);
-    painter->drawPixmap(at, pixmap);
+    painter->drawImage(origin + shadowAt_, shadow_);
     painter->setWorldTransform(transform);
+    // Only what needs painting, straight onto the device, as it would be without a shadow.
+    drawSource(painter);
 }
 
 QImage KRShadowEffect::makeShadow(const QPixmap& source) const {

@@ -5,13 +5,15 @@
 #include <QtCore/QSize>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsEffect>
 
 // A drop shadow under a widget, drawn as the toolkit's own drop shadow draws it, from a picture
-// kept between repaints: the blur runs again only when the widget's size, its place in the
-// painted area or the shadow's look changes, not whenever a child of the widget repaints. The
-// widget's outline (its alpha) is taken to stay as it is while its size does, as it does for a
-// box filled with an opaque colour.
+// kept between repaints: the widget is painted whole and the blur runs again only when the
+// widget's size, the painter's scale or the shadow's look changes; otherwise only what needs
+// painting is painted, over the kept shadow, when a child of the widget repaints. The widget's
+// outline (its alpha) is taken to stay as it is while its size does, as it does for a box
+// filled with an opaque colour.
 class KRShadowEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -35,8 +37,9 @@ protected:
 
 private:
     struct Key {
-        QSize pixmapSize;
-        QPoint origin;
+        QSize size;
+        // The painter's scale and rotation, without its translation.
+        QTransform scale;
         qreal devicePixelRatio = 0;
         bool operator==(const Key&) const = default;
     };
@@ -49,5 +52,7 @@ private:
     double blurRadius_ = 1;
     QImage shadow_;
     Key shadowKey_;
+    // Where the shadow's picture lies on the device from the widget's origin.
+    QPoint shadowAt_;
     int shadowsMade_ = 0;
 };

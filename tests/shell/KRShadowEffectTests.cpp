@@ -23,6 +23,9 @@ struct Page {
         box->setGeometry(20, 20, 200, 80);
         label = new QLabel(QStringLiteral("51°"), box);
         label->setGeometry(12, 12, 120, 30);
+        // Shown, so the box hears of its children's changes, but never on the screen.
+        page->setAttribute(Qt::WA_DontShowOnScreen);
+        page->show();
     }
 
     class Box : public QWidget {
@@ -67,6 +70,11 @@ TEST(KRShadowEffect, DrawsExactlyTheToolkitsDropShadow) {
         auto* ours = new KRShadowEffect(own.box);
         style(ours, grey, radius);
         own.box->setGraphicsEffect(ours);
+        EXPECT_EQ(own.picture(), toolkit.picture()) << radius;
+        // Drawn again over the kept shadow.
+        for (Page* page : {&toolkit, &own}) {
+            page->label->setText(QStringLiteral("52°"));
+        }
         EXPECT_EQ(own.picture(), toolkit.picture()) << radius;
     }
 }
