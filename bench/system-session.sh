@@ -85,6 +85,31 @@ stop_system() {
     wait 2>/dev/null || true
 }
 
+# Inside the session: instructions per sample of a program run under callgrind, counted over a
+# stretch of samples once the start-up (slow under callgrind) has passed; a command given after
+# the program runs before the count starts.
+#   instructions_per_sample <warm-up seconds> <seconds> <program> [command ...]
+instructions_per_sample() {
+    local warmup=$1 seconds=$2 program=$3 counted
+    shift 3
+    counted=$(mktemp -d)
+    valgrind --tool=callgrind --callgrind-out-file="$counted/out" "$program" 2>"$counted/log" &
+    local pid=$!
+    sleep "$warmup"
+    if [ $# -gt 0 ]; then
+        "$@"
+    fi
+    callgrind_control -z "$pid" >/dev/null
+    sleep "$seconds"
+    callgrind_control -d "$pid" >/dev/null
+    sleep 2
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null || true
+    awk -v s="$seconds" -v i="$interval" '/^summary:|^totals:/ { n = $2 } END {
+        printf "%.2f\n", n / 1e6 / (s / i) }' "$counted"/out.*
+    rm -rf "$counted"
+}
+
 system_session() {
     local home xvfb status=0
     home=$(mktemp -d)
@@ -99,7 +124,7 @@ system_session() {
         rm -rf "$home"
         return 1
     fi
-    export -f ticks_of rss_of session_pids start_system stop_system "$1"
+    export -f ticks_of rss_of session_pids start_system stop_system instructions_per_sample "$1"
     env DISPLAY=":$(cat "$home/display")" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$home/config" \
         XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" XDG_DOCUMENTS_DIR="$home/documents" \
         start="${start:-}" dbus-run-session -- bash -c 'start_system "$start"; "$@"; stop_system' _ "$@" || status=$?
