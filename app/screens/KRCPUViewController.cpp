@@ -75,7 +75,7 @@ void KRCPUViewController::viewWillAppear() {
 void KRCPUViewController::configureBinding() {
     QPointer<KRCPUViewController> self(this);
     sensorViewModel_->sensorsBinding().bind([self](const auto&) {
-        if (self) {
+        if (self && self->drawsSampleNow()) {
             self->updateTempUI();
         }
     });
@@ -114,6 +114,9 @@ void KRCPUViewController::updateTempUI() {
 }
 
 void KRCPUViewController::cpuMonitorDidReadLoadInfo(const KRCPULoadInfo& loadInfo) {
+    if (!drawsSampleNow()) {
+        return;
+    }
     usageView_->setLoadInfo(loadInfo);
     usageView_->updateUI();
     usagePerCoreView_->setLoadInfo(loadInfo);
@@ -124,11 +127,17 @@ void KRCPUViewController::cpuMonitorDidReadLoadInfo(const KRCPULoadInfo& loadInf
 
 void KRCPUViewController::cpuMonitorDidReadTopProcesses(
     const std::vector<KRCPUProcess>& processes) {
+    if (!drawsSampleNow()) {
+        return;
+    }
     topProcessView_->setTopProcesses(processes);
     topProcessView_->updateUI();
 }
 
 void KRCPUViewController::cpuMonitorDidReadLoadAverage(const std::array<double, 3>& values) {
+    if (!drawsSampleNow()) {
+        return;
+    }
     averageView_->setLoadValues({values.begin(), values.end()});
     averageView_->updateUI();
 }

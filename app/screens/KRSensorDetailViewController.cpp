@@ -41,17 +41,28 @@ void KRSensorDetailViewController::viewDidLoad() {
         }
     });
     sensorViewModel_->sensorsBinding().bind([self](const auto&) {
-        if (!self) {
-            return;
+        if (self && self->drawsSampleNow()) {
+            self->updateSampleUI();
         }
-        for (const auto& detailView : self->detailViews_) {
-            if (detailView) {
+    });
+    connect(tabView_, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget* item = tabView_->widget(index);
+        for (const auto& detailView : detailViews_) {
+            if (detailView && detailView->parentWidget() == item) {
                 detailView->updateSensorUI();
             }
         }
     });
     setupUI();
     localizeUI();
+}
+
+void KRSensorDetailViewController::updateSampleUI() {
+    for (const auto& detailView : detailViews_) {
+        if (detailView && detailView->isVisible()) {
+            detailView->updateSensorUI();
+        }
+    }
 }
 
 QRect KRSensorDetailViewController::detailFrame(const QRect& itemBounds) {

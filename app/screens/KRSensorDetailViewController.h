@@ -15,7 +15,8 @@ class KRSensorViewModel;
 // The sensors screen of the main window ("Sensors", "detailViewController"): one tab per
 // category that has sensors, fans excepted, each a KRSensorDetailView. The tabs are built anew
 // whenever the data set is rebuilt, the language or the theme changes; every refresh of the
-// stored values redraws the sensors of every tab.
+// stored values redraws the sensors of the tab shown, and a tab's sensors are drawn again when
+// it is shown.
 class KRSensorDetailViewController : public KRViewController {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void updateSampleUI() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

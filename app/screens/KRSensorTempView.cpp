@@ -1,5 +1,6 @@
 #include "app/screens/KRSensorTempView.h"
 
+#include "app/shell/KRShadowEffect.h"
 #include "core/data/KRColorExtension.h"
 #include "core/data/KRSensorEntity.h"
 #include "core/data/KRSensorFormatter.h"
@@ -11,7 +12,6 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <algorithm>
 
@@ -78,7 +78,7 @@ QWidget* KRSensorTempView::loadNib(KRSensorTempView& owner) {
 }
 
 void KRSensorTempView::setupUI() {
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new KRShadowEffect(this);
     shadow->setColor(KRColorExtension::darkGrayColor());
     shadow->setBlurRadius(0.55);
     shadow->setOffset(KRUIMetrics::flippedOffset(QPointF(0, -0.15)));

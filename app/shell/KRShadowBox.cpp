@@ -1,5 +1,6 @@
 #include "app/shell/KRShadowBox.h"
 
+#include "app/shell/KRShadowEffect.h"
 #include "core/data/KRColorExtension.h"
 #include "core/data/KRThemeManager.h"
 #include "platform/ui/KRNotificationBlockObserver.h"
@@ -8,10 +9,8 @@
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 
-KRShadowBox::KRShadowBox(QWidget* parent)
-    : QFrame(parent), shadow_(new QGraphicsDropShadowEffect(this)) {
+KRShadowBox::KRShadowBox(QWidget* parent) : QFrame(parent), shadow_(new KRShadowEffect(this)) {
     setGraphicsEffect(shadow_);
     applyTheme();
     QPointer<KRShadowBox> self(this);

@@ -8,7 +8,7 @@
 #include <optional>
 
 class KRNotificationBlockObserver;
-class QGraphicsDropShadowEffect;
+class KRShadowEffect;
 
 // A box filled with the application's box background colour, with rounded corners and, in the
 // light appearance, a soft shadow below; it refills itself on every theme change.
@@ -47,6 +47,6 @@ private:
     std::optional<double> customCornerRadius_;
     std::optional<Shadow> customShadow_;
     QColor fillColor_;
-    QGraphicsDropShadowEffect* shadow_;
+    KRShadowEffect* shadow_;
     std::shared_ptr<KRNotificationBlockObserver> themeObserver_;
 };

@@ -50,4 +50,48 @@ void KRViewController::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         viewWillAppear();
     }
+    catchUp();
+}
+
+bool KRViewController::isOnScreen() const {
+    const QWidget* top = window();
+    if (!isVisible() || top->isMinimized()) {
+        return false;
+    }
+    // A window painted off the screen on purpose (for a picture of it) counts as shown.
+    const QWindow* handle = top->windowHandle();
+    return top->testAttribute(Qt::WA_DontShowOnScreen) || (handle && handle->isExposed());
+}
+
+bool KRViewController::drawsSampleNow() {
+    if (isOnScreen()) {
+        return true;
+    }
+    behind_ = true;
+    QWindow* handle = window()->windowHandle();
+    if (handle != watchedWindow_) {
+        if (watchedWindow_) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = handle;
+        if (handle) {
+            handle->installEventFilter(this);
+        }
+    }
+    return false;
+}
+
+bool KRViewController::eventFilter(QObject* watched, QEvent* event) {
+    // The window knows it is exposed before it hears of it, and repaints after.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && isOnScreen()) {
+        catchUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KRViewController::catchUp() {
+    if (behind_) {
+        behind_ = false;
+        updateSampleUI();
+    }
 }

@@ -111,6 +111,7 @@ KRSensorDataStore::KRSensorDataStore(std::shared_ptr<KRCoreDataStack> coreDataSt
         kDataDidWriteNotification,
         [this] {
             if (const auto context = viewContext()) {
+                refreshedVersion_ = storeVersion();
                 context->refreshAllObjects();
             }
         },
@@ -164,8 +165,14 @@ void KRSensorDataStore::viewContextDidSave() {
 }
 
 void KRSensorDataStore::tellSensorsDidChange() {
-    forEachDelegate<KRSensorDataStoreDelegate>(
-        [this](KRSensorDataStoreDelegate& d) { d.sensorDataStoreSensorsDidChanged(allSensors()); });
+    // One fetch however many delegates listen, none without one.
+    std::optional<QList<std::shared_ptr<KRSensorEntity>>> sensors;
+    forEachDelegate<KRSensorDataStoreDelegate>([this, &sensors](KRSensorDataStoreDelegate& d) {
+        if (!sensors) {
+            sensors = allSensors();
+        }
+        d.sensorDataStoreSensorsDidChanged(*sensors);
+    });
 }
 
 // Settings
@@ -515,6 +522,7 @@ qint64 KRSensorDataStore::deleteGraphPoints(const KRPredicate& predicate) {
     if (!deleted || *deleted == 0) {
         return 0;
     }
+    refreshedVersion_.reset();
     viewContextDidSave();
     return *deleted;
 }
@@ -527,13 +535,22 @@ void KRSensorDataStore::deleteObject(const std::shared_ptr<KRStoreObject>& objec
 }
 
 void KRSensorDataStore::refreshAllObjects() {
-    if (coreDataStack_) {
-        coreDataStack_->refreshAllObjectsInViewContext();
+    if (!coreDataStack_) {
+        return;
     }
+    // Nothing to read again while no other process wrote since the last refresh (the one the
+    // helper's notification brought, say).
+    const auto version = storeVersion();
+    if (version && version == refreshedVersion_) {
+        return;
+    }
+    refreshedVersion_ = version;
+    coreDataStack_->refreshAllObjectsInViewContext();
 }
 
 void KRSensorDataStore::save() {
     if (coreDataStack_) {
+        refreshedVersion_.reset();
         coreDataStack_->saveViewContext();
     }
 }
@@ -551,6 +568,8 @@ void KRSensorDataStore::rollback() {
 
 void KRSensorDataStore::saveContext(const std::shared_ptr<KRStoreContext>& context) {
     if (coreDataStack_ && context) {
+        // A write of this process leaves the store's version as it was.
+        refreshedVersion_.reset();
         coreDataStack_->saveContext(context);
     }
 }

@@ -168,6 +168,8 @@ public:
     // forgets them) and tells the other processes as a save would. Returns how many went.
     qint64 deleteGraphPoints(const KRPredicate& predicate);
     void deleteObject(const std::shared_ptr<KRStoreObject>& object);
+    // Reads the view context's objects again, unless no other process has written the store
+    // since the last refresh.
     void refreshAllObjects();
     void save();
     // Whether the view context holds changes that no save has written yet.
@@ -188,5 +190,8 @@ private:
     std::shared_ptr<KRPrefData> prefData_;
     std::shared_ptr<SaveObserver> saveObserver_;
     std::shared_ptr<KRSensorEntity> mainSensor_;
+    // The store's version at the view context's last refresh; none until the next one after a
+    // write of this process.
+    std::optional<qint64> refreshedVersion_;
     Clock clock_;
 };

@@ -16,6 +16,7 @@ struct KRCPUProcess {
     QString iconName;
 
     // The application's icon from the icon theme, else the icon of a program file ("/bin/bash"),
-    // worked out at every call. Needs the GUI application.
+    // looked up once per icon name while the icon theme stays the same and kept. Needs the GUI
+    // application; on the main thread.
     QIcon icon() const;
 };

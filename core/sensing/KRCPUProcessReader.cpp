@@ -2,6 +2,8 @@
 
 #include "core/data/KRStringExtension.h"
 
+#include <QtCore/QRegularExpression>
+
 KRCPUProcessReader::KRCPUProcessReader(std::shared_ptr<KRProcessTable> table,
                                        std::shared_ptr<KRDesktopApplications> applications)
     : table_(table ? std::move(table) : std::make_shared<KRProcessTable>()),
@@ -39,17 +41,20 @@ std::vector<KRCPUProcess> KRCPUProcessReader::processesFromOutput(const QString&
     if (limit <= 0) {
         return processes;
     }
+    // Compiled once for each reading thread: the listing is read every sample.
+    thread_local const QRegularExpression pidPattern(QStringLiteral("^\\d+"));
+    thread_local const QRegularExpression usagePattern(QStringLiteral("^[0-9,.]+ "));
     const QStringList lines = output.split(QLatin1Char('\n'));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = KRStringExtension::trimWhitespace(lines.at(i));
-        const QString pid = KRStringExtension::getPattern(line, QStringLiteral("^\\d+"));
+        const QString pid = pidPattern.match(line).captured();
         if (pid.isEmpty()) {
             continue;
         }
         line = KRStringExtension::trimWhitespace(line.mid(pid.size()));
         KRCPUProcess process;
         process.pid = pid.toLongLong();
-        const QString usage = KRStringExtension::getPattern(line, QStringLiteral("^[0-9,.]+ "));
+        const QString usage = usagePattern.match(line).captured();
         if (!usage.isEmpty()) {
             process.usage = QString(usage).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             line = KRStringExtension::trimWhitespace(line.mid(usage.size()));

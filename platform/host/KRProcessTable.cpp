@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -37,7 +39,9 @@ double uptimeSeconds(const QString& path) {
 bool parseStat(const QByteArray& line, QByteArray& name, std::uint64_t& cpuTicks,
                std::uint64_t& startTicks) {
     const int open = line.indexOf('(');
-    const int close = line.lastIndexOf(')');
+    const void* last = ::memrchr(line.constData(), ')', static_cast<std::size_t>(line.size()));
+    const int close =
+        last ? static_cast<int>(static_cast<const char*>(last) - line.constData()) : -1;
     if (open < 0 || close < open) {
         return false;
     }
@@ -70,6 +74,24 @@ bool parseStat(const QByteArray& line, QByteArray& name, std::uint64_t& cpuTicks
     cpuTicks = values[0] + values[1];
     startTicks = values[2];
     return true;
+}
+
+// The number as printf's "%*ld" or "%*.1f" writes it, padded with blanks on the left to the
+// width, without the cost of a format string for each of the hundreds of lines.
+template <typename Number> void appendRightAligned(QByteArray& text, Number number, int width) {
+    char digits[32];
+    std::to_chars_result written;
+    if constexpr (std::is_floating_point_v<Number>) {
+        written =
+            std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed, 1);
+    } else {
+        written = std::to_chars(digits, digits + sizeof digits, number);
+    }
+    const auto length = static_cast<int>(written.ptr - digits);
+    if (length < width) {
+        text.append(width - length, ' ');
+    }
+    text.append(digits, length);
 }
 
 // One /proc/<pid>/stat line in a single read: the kernel writes it whole, well under the
@@ -115,6 +137,10 @@ QByteArray KRProcessTable::listing() {
     std::vector<Entry> entries;
     std::unordered_map<long, Sample> current;
     const double interval = previousUptime_ >= 0 ? uptime - previousUptime_ : 0;
+    // One path, its process part and file name replaced for each file read.
+    std::string path(procPath.constData(), static_cast<std::size_t>(procPath.size()));
+    path += '/';
+    const std::size_t folderLength = path.size();
     while (const dirent* item = ::readdir(folder)) {
         long pid = 0;
         const char* name = item->d_name;
@@ -123,8 +149,11 @@ QByteArray KRProcessTable::listing() {
         if (error != std::errc() || last != end) {
             continue;
         }
-        const QByteArray base = procPath + '/' + name;
-        const auto stat = readStatLine((base + "/stat").constData());
+        path.resize(folderLength);
+        path.append(name, end);
+        const std::size_t baseLength = path.size();
+        path += "/stat";
+        const auto stat = readStatLine(path.c_str());
         Entry entry;
         Sample sample;
         if (!stat || !parseStat(*stat, entry.command, sample.cpuTicks, sample.startTicks)) {
@@ -143,7 +172,9 @@ QByteArray KRProcessTable::listing() {
         entry.share = seconds > 0 ? ticks / ticksPerSecond_ / seconds * 100.0 : 0;
         // The kernel keeps 15 bytes of the name; the program's own first argument has it whole.
         if (entry.command.size() == 15) {
-            if (const auto cmdline = KRHostFile::readNative((base + "/cmdline").constData())) {
+            path.resize(baseLength);
+            path += "/cmdline";
+            if (const auto cmdline = KRHostFile::readNative(path.c_str())) {
                 QByteArray program = cmdline->left(cmdline->indexOf('\0'));
                 program = program.mid(program.lastIndexOf('/') + 1);
                 if (program.startsWith(entry.command)) {
@@ -163,10 +194,11 @@ QByteArray KRProcessTable::listing() {
     });
     QByteArray text("  PID  %CPU COMM\n");
     text.reserve(static_cast<qsizetype>(entries.size() * 32 + 32));
-    char line[64];
     for (const Entry& entry : entries) {
-        std::snprintf(line, sizeof line, "%5ld %5.1f ", entry.pid, entry.share);
-        text.append(line).append(entry.command).append('\n');
+        appendRightAligned(text, entry.pid, 5);
+        text.append(' ');
+        appendRightAligned(text, entry.share, 5);
+        text.append(' ').append(entry.command).append('\n');
     }
     return text;
 }

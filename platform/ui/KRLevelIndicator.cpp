@@ -11,36 +11,28 @@ KRLevelIndicator::KRLevelIndicator(QWidget* parent) : QWidget(parent) {
 }
 
 void KRLevelIndicator::setMinValue(double value) {
-    minValue_ = value;
-    update();
+    setAndUpdate(minValue_, value);
 }
 void KRLevelIndicator::setMaxValue(double value) {
-    maxValue_ = value;
-    update();
+    setAndUpdate(maxValue_, value);
 }
 void KRLevelIndicator::setDoubleValue(double value) {
-    value_ = value;
-    update();
+    setAndUpdate(value_, value);
 }
 void KRLevelIndicator::setWarningValue(double value) {
-    warningValue_ = value;
-    update();
+    setAndUpdate(warningValue_, value);
 }
 void KRLevelIndicator::setCriticalValue(double value) {
-    criticalValue_ = value;
-    update();
+    setAndUpdate(criticalValue_, value);
 }
 void KRLevelIndicator::setFillColor(const QColor& color) {
-    fillColor_ = color;
-    update();
+    setAndUpdate(fillColor_, color);
 }
 void KRLevelIndicator::setWarningFillColor(const QColor& color) {
-    warningFillColor_ = color;
-    update();
+    setAndUpdate(warningFillColor_, color);
 }
 void KRLevelIndicator::setCriticalFillColor(const QColor& color) {
-    criticalFillColor_ = color;
-    update();
+    setAndUpdate(criticalFillColor_, color);
 }
 
 KRLevelIndicator::Level KRLevelIndicator::level() const {

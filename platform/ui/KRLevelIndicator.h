@@ -45,6 +45,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Repainted only for a change: a sample sets every row's indicator again, most of them to
+    // what they show already.
+    template <typename T> void setAndUpdate(T& member, const T& value) {
+        if (member != value) {
+            member = value;
+            update();
+        }
+    }
+
     double minValue_ = 0;
     double maxValue_ = 1;
     double value_ = 0;

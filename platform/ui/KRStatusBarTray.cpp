@@ -1,5 +1,6 @@
 #include "platform/ui/KRStatusBarTray.h"
 
+#include "platform/ui/KRStatusIconEngine.h"
 #include "platform/ui/KRStatusItem.h"
 
 #include <QtCore/QEvent>
@@ -185,7 +186,7 @@ void KRStatusBarTray::render(Entry& entry) {
         return;
     }
     entry.image = image;
-    entry.icon->setIcon(QIcon(QPixmap::fromImage(image)));
+    entry.icon->setIcon(QIcon(new KRStatusIconEngine(QPixmap::fromImage(image))));
     if (!entry.trayWindow) {
         claimTrayWindow(entry);
     }

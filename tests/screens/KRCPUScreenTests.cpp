@@ -17,6 +17,7 @@
 #include "tests/data/KRTestSensorStore.h"
 #include "tests/foundation/KRTestWait.h"
 
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWhatsThis>
 #include <gmock/gmock.h>
@@ -311,6 +312,14 @@ protected:
         return controller;
     }
 
+    // The screen in a window of its own on the screen, where it draws the samples.
+    static bool show(KRCPUViewController& controller) {
+        controller.show();
+        return krWaitUntil([&controller] {
+            return controller.windowHandle() && controller.windowHandle()->isExposed();
+        });
+    }
+
     template <typename Result> void deliver(KRBaseReader& reader, Result result) {
         monitor->readerDidReadWithResult(reader, std::any(std::move(result)));
         KRMainQueue::drain();
@@ -322,6 +331,7 @@ protected:
 
 TEST_F(KRCPUScreenTest, SectionsFollowTheMonitor) {
     const auto controller = open();
+    ASSERT_TRUE(show(*controller));
     deliver(*monitor->loadReader(), loadInfo(0.123, 0.456, 0.421));
     EXPECT_EQ(controller->usageView()->userView()->valueField()->text(), "46%");
     EXPECT_DOUBLE_EQ(controller->usagePerCoreView()->loadInfo()->userLoad, 0.456);
@@ -341,8 +351,8 @@ TEST_F(KRCPUScreenTest, SectionsFollowTheMonitor) {
     EXPECT_EQ(controller->averageView()->oneMinValueField()->text(), "1.52");
 
     // Showing the screen reads everything again, the uptime included.
+    controller->hide();
     const QString before = KRSystemDevice::device().getUptimeValue();
-    controller->setAttribute(Qt::WA_DontShowOnScreen);
     controller->show();
     const QString after = KRSystemDevice::device().getUptimeValue();
     ASSERT_FALSE(after.isEmpty()) << "this machine's boot time";
@@ -358,6 +368,7 @@ TEST_F(KRCPUScreenTest, TemperaturesAreTheAverageThenTheHottestAsFarAsTheStoreHa
     krAddSensorRow(store, 0, "TC0P", 50);
     store.save();
     const auto controller = open();
+    ASSERT_TRUE(show(*controller));
     controller->updateUI();
     KRCellTableView* table = controller->tempView()->tableView();
     ASSERT_EQ(table->numberOfRows(), 1) << "no average sensor, no row for it";
@@ -371,6 +382,30 @@ TEST_F(KRCPUScreenTest, TemperaturesAreTheAverageThenTheHottestAsFarAsTheStoreHa
     EXPECT_EQ(table->cellForRow<KRSensorCellView>(0)->sensor()->key(), "AverageCPU");
     EXPECT_EQ(table->cellForRow<KRSensorCellView>(1)->sensor()->key(), "HottestCPU");
     EXPECT_EQ(table->cellForRow<KRSensorCellView>(0)->titleField()->text(), "AverageCPU name");
+}
+
+TEST_F(KRCPUScreenTest, AScreenThatDoesNotShowLeavesTheSamplesAndCatchesUpWhenItShows) {
+    const auto controller = open();
+    KRCPUProcessesView* processes = controller->topProcessView();
+    const int shown = processes->tableView()->numberOfRows();
+    const std::vector<KRCPUProcess> busy{busyProcess(1, "a", QString(), 50),
+                                         busyProcess(2, "b", QString(), 25)};
+    ASSERT_NE(static_cast<int>(busy.size()), shown);
+    deliver(*monitor->processReader(), busy);
+    deliver(*monitor->loadReader(), loadInfo(0.123, 0.456, 0.421));
+    EXPECT_EQ(processes->tableView()->numberOfRows(), shown) << "never shown";
+    EXPECT_NE(controller->usageView()->userView()->valueField()->text(), "46%");
+
+    ASSERT_TRUE(show(*controller));
+    EXPECT_EQ(processes->tableView()->numberOfRows(), 2);
+    EXPECT_EQ(controller->usageView()->userView()->valueField()->text(), "46%");
+
+    // Hidden again (another screen shows, or the window went away): it waits for the next show.
+    controller->hide();
+    deliver(*monitor->processReader(), std::vector<KRCPUProcess>{busy.front()});
+    EXPECT_EQ(processes->tableView()->numberOfRows(), 2);
+    ASSERT_TRUE(show(*controller));
+    EXPECT_EQ(processes->tableView()->numberOfRows(), 1);
 }
 
 TEST_F(KRCPUScreenTest, TheScreenIsADelegateOnlyWhileItLives) {

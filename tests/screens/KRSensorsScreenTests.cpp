@@ -132,7 +132,7 @@ TEST_F(KRSensorsScreenTest, ChoosingARowShowsItsSensorAndTheRangeIsShared) {
     second->updateGraphUI();
     EXPECT_EQ(second->graphView()->graphSegmentedControl()->selectedSegment(), 1);
 
-    // A refresh redraws every tab and keeps the selection.
+    // A refresh redraws the tab shown and keeps the selection.
     screen->sensorViewModel()->sensorDataStoreSensorsDidChanged(
         KRDataManager::shared().sensorDataStore()->allSensors());
     EXPECT_EQ(first->selectedSensor(), chosen);

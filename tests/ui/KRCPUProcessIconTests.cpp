@@ -67,3 +67,24 @@ TEST(KRCPUProcess, IconOfTheApplicationElseOfAProgramFile) {
         EXPECT_EQ(colourOf(process.icon()), QColor(Qt::blue)) << name.toStdString();
     }
 }
+
+TEST(KRCPUProcess, AnIconIsLookedUpOncePerApplicationAndKeptWhileTheThemeStays) {
+    QString path;
+    qint64 kept = 0;
+    {
+        TestIconTheme theme;
+        path = theme.path(QStringLiteral("org.gnome.TextEditor"));
+        KRCPUProcess process;
+        process.iconName = path;
+        kept = process.icon().cacheKey();
+        KRCPUProcess another;
+        another.iconName = path;
+        another.pid = 2;
+        EXPECT_EQ(another.icon().cacheKey(), kept);
+    }
+    // Another theme: looked up again.
+    TestIconTheme theme;
+    KRCPUProcess process;
+    process.iconName = path;
+    EXPECT_NE(process.icon().cacheKey(), kept);
+}

@@ -6,6 +6,7 @@
 #include "platform/ui/KRStatusItem.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -117,6 +118,19 @@ TEST(KRStatusBarTray, DrawsTheViewAsTheIconAndReplacesItOnlyWhenThePictureChange
                qApp->devicePixelRatio();
     };
     EXPECT_EQ(drawn.width(), iconWidth());
+    // The icon is the view's picture as drawn, scaled down only into a smaller tray.
+    const QImage picture = KRStatusBarTray::renderView(
+        *owned.view, KRStatusBarTray::kDefaultThickness, qApp->devicePixelRatio());
+    EXPECT_EQ(icon->icon().pixmap(drawn).toImage(), picture);
+    const QSize half = drawn / 2;
+    EXPECT_EQ(icon->icon().actualSize(half), drawn.scaled(half, Qt::KeepAspectRatio));
+    QImage painted(drawn, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(qApp->devicePixelRatio());
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    icon->icon().paint(&painter, QRect(QPoint(), painted.deviceIndependentSize().toSize()));
+    painter.end();
+    EXPECT_EQ(painted, picture);
     // The view is laid out and painted, but never mapped on the screen.
     EXPECT_TRUE(owned.view->testAttribute(Qt::WA_DontShowOnScreen));
 
